@@ -6,7 +6,7 @@
 #include "LargeDatabase.h"
 #include "LibmdbScan.h"
 #include "Measure.h"
-#include "frame/PublicUnit.h"
+#include "settings/Settings.h"
 #include "localisation/FormTranslator.h"
 #include "localisation/Languages.h"
 #include "localisation/Messages.h"

@@ -1,8 +1,8 @@
 #include "frame/MainForm.h"
 
 #include "frame/CommandLine.h"
-#include "frame/Logging.h"
-#include "frame/PublicUnit.h"
+#include "settings/Logging.h"
+#include "settings/Settings.h"
 #include "frame/RegistryLanguage.h"
 #include "frame/Startup.h"
 #include "localisation/FormTranslator.h"

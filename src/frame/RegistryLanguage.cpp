@@ -1,12 +1,10 @@
 #include "frame/RegistryLanguage.h"
 
-#include "frame/CommandLine.h"
-#include "localisation/Languages.h"
 #include "platform/registry/Registry.h"
+#include "settings/IntegerText.h"
+#include "settings/Settings.h"
 
 namespace {
-
-constexpr std::int32_t English = 3;
 
 QString ReadText(registry::RootKey root, const QString& keyPath, const QString& valueName,
                  registry::KeyView view) {
@@ -40,8 +38,8 @@ QString ReadRegistryString(const QString& keyPath, const QString& valueName, Reg
 bool ApplyRegistryLanguage() {
     if (LanguageSettings.LanguageIndex != 0) return false; // a /L switch has chosen; the registry is not read
     const QString value = ReadRegistryString(SuiteRegistryKey, QStringLiteral("LanguageID"), 0);
-    std::int32_t index = English;
+    std::int32_t index = EnglishLanguageIndex;
     const bool chosen = TryStrToInt(value, index);
-    LanguageSettings.LanguageIndex = chosen ? index : English;
+    LanguageSettings.LanguageIndex = chosen ? index : EnglishLanguageIndex;
     return chosen;
 }

@@ -1,22 +1,14 @@
 #include "frame/Startup.h"
 
-#include "frame/Logging.h"
-#include "frame/PublicUnit.h"
+#include "settings/Logging.h"
+#include "settings/Settings.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QTimer>
 
 #include <chrono>
-
-QString ExecutableFolder() {
-    // /proc/self/exe names the file itself, links resolved, wherever it was copied to.
-    const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    const QString path = exe.isEmpty() ? QCoreApplication::applicationFilePath() : exe;
-    return QFileInfo(path).absolutePath() + QLatin1Char('/');
-}
 
 void ShowErrorBox(const QString& text) {
     qCDebug(lcStartup).noquote() << "error" << text;

@@ -3,9 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-// Folder of the running executable, links resolved, ending with '/'.
-QString ExecutableFolder();
-
 // Shows an error the way unhandled errors of event handlers are shown: a standard error box with
 // the error's text.
 void ShowErrorBox(const QString& text);

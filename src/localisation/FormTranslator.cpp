@@ -1,6 +1,6 @@
 #include "localisation/FormTranslator.h"
 
-#include "frame/Logging.h"
+#include "settings/Logging.h"
 #include "localisation/Languages.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/DatabaseError.h"

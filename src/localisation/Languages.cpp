@@ -1,7 +1,7 @@
 #include "localisation/Languages.h"
 
-#include "frame/Logging.h"
-#include "frame/PublicUnit.h"
+#include "settings/Logging.h"
+#include "settings/Settings.h"
 #include "platform/ado/DatabaseError.h"
 
 namespace {
@@ -16,8 +16,8 @@ QString LanguageDatabasePath() { return AppSettings.AppFolder + QStringLiteral("
 
 QString LanguageConnectionString(const QString& providerName) {
     return QStringLiteral("Provider=%1;Data Source=%2;Persist Security Info=False;"
-                          "Jet OLEDB:Database Password=wxqv_5831")
-        .arg(providerName, LanguageDatabasePath());
+                          "Jet OLEDB:Database Password=%3")
+        .arg(providerName, LanguageDatabasePath(), QString::fromUtf16(DatabasePassword));
 }
 
 QString TextLiteral(const QString& key) {

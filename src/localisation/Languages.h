@@ -1,23 +1,11 @@
 #pragma once
 
 #include "platform/ado/Connection.h"
+#include "settings/Settings.h"
 
 #include <QString>
 
-#include <cstdint>
 #include <functional>
-
-// The user-interface language and the fonts of translated windows. Only LanguageIndex changes, and
-// only during start-up.
-struct LanguageSettingsRecord {
-    std::int32_t LanguageIndex = 3;
-    QString LanguageColumn = QStringLiteral("ENGLISH_US");
-    std::uint8_t FontCharset = 1;
-    QString FontName = QStringLiteral("MS Sans Serif");
-    std::int32_t FontSize = 8;
-};
-
-inline LanguageSettingsRecord LanguageSettings;
 
 // The language database: languages.mdb in the application folder, read-only, password-protected.
 QString LanguageDatabasePath();

@@ -2,24 +2,19 @@
 
 #include "localisation/Languages.h"
 
-namespace {
-
-const QString EnglishColumn = QStringLiteral("ENGLISH_US");
-
-} // namespace
-
 QString MessageStatement(std::uint32_t stringId) {
     // The language index, not the column, decides whether English is read as well: with the column
     // at ENGLISH_US the statement for any index but 3 names it twice.
     QString statement = QStringLiteral("select ") + LanguageSettings.LanguageColumn;
-    if (LanguageSettings.LanguageIndex != 3) statement += QStringLiteral(", ") + EnglishColumn;
+    if (LanguageSettings.LanguageIndex != EnglishLanguageIndex)
+        statement += QStringLiteral(", ") + QLatin1StringView(EnglishColumn);
     statement += QStringLiteral(" from MessageStrings where StringID=") + QString::number(stringId);
     return statement;
 }
 
 QString GetMessageString(std::uint32_t stringId) {
     const QString column = LanguageSettings.LanguageColumn;
-    const bool english = LanguageSettings.LanguageIndex == 3;
+    const bool english = LanguageSettings.LanguageIndex == EnglishLanguageIndex;
     // Nothing is kept between notices: each one reads the file as it is now, so a database deleted
     // or replaced under the running program is what the very next notice sees.
     QString text;
@@ -27,7 +22,7 @@ QString GetMessageString(std::uint32_t stringId) {
         if (query.RecordCount() <= 0) return;
         // Of two columns of the same name, the first is read.
         text = query.FieldByName(column).AsString();
-        if (!english && text.isEmpty()) text = query.FieldByName(EnglishColumn).AsString();
+        if (!english && text.isEmpty()) text = query.FieldByName(QString::fromLatin1(EnglishColumn)).AsString();
     });
     // A failed read returns what was held when it failed.
     return text;

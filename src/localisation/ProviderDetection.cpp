@@ -1,7 +1,7 @@
 #include "localisation/ProviderDetection.h"
 
-#include "frame/Logging.h"
-#include "frame/PublicUnit.h"
+#include "settings/Logging.h"
+#include "settings/Settings.h"
 #include "localisation/Languages.h"
 #include "platform/ado/Connection.h"
 #include "platform/registry/Registry.h"

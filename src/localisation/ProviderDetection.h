@@ -5,9 +5,7 @@
 #include <functional>
 #include <optional>
 
-// The provider names the system knows, and the class keys that register them.
-inline const QString JetProviderName = QStringLiteral("Microsoft.Jet.OLEDB.4.0");
-inline const QString AceProviderName = QStringLiteral("Microsoft.ACE.OLEDB.12.0");
+// The class keys that register the providers the system knows (settings/WellKnownNames.h).
 inline const QString JetClassKey = QStringLiteral("CLSID\\{dee35070-506b-11cf-b1aa-00aa00b8de95}");
 inline const QString AceClassKey = QStringLiteral("CLSID\\{3BE786A0-0366-4F5C-9434-25CF162E475E}");
 

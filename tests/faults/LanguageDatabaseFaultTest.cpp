@@ -2,7 +2,7 @@
 // deleted, replaced, cut short, or made unreadable. The second read gives the text the file then
 // holds or the reader's default, never a crash or another row's text; a failed read drops the
 // shared objects; once the file is back the next read finds it again. No read writes anything.
-#include "frame/PublicUnit.h"
+#include "settings/Settings.h"
 #include "localisation/Languages.h"
 #include "platform/jet/DatabaseWriter.h"
 
@@ -40,7 +40,7 @@ void Write(const fs::path& file, const std::string& bytes) {
 // A database whose caption of frmMain is `caption`, with enough rows to fill several pages.
 std::string Database(const fs::path& file, const std::u16string& caption) {
     {
-        jet::DatabaseWriter w(file, jet::WriterOptions{jet::DefaultDatabasePassword, 45000.0});
+        jet::DatabaseWriter w(file, jet::WriterOptions{DatabasePassword, 45000.0});
         w.BeginTable(u"FormStrings", {{u"FormName", ColumnType::Text},
                                       {u"ControlName", ColumnType::Text},
                                       {u"PropertyName", ColumnType::Text},

@@ -1,6 +1,7 @@
 // How the command line chooses the user-interface language, and the integer text it shares with the
 // registry language.
 #include "frame/CommandLine.h"
+#include "settings/IntegerText.h"
 #include "localisation/Languages.h"
 
 #include <gtest/gtest.h>

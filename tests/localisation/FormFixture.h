@@ -2,7 +2,7 @@
 // FormStrings rows a test lists, and a form as its designer left it.
 #pragma once
 
-#include "frame/PublicUnit.h"
+#include "settings/Settings.h"
 #include "localisation/FormTranslator.h"
 #include "localisation/Languages.h"
 #include "platform/jet/DatabaseWriter.h"

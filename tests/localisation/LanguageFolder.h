@@ -2,7 +2,7 @@
 // inline rows, and the language settings put back afterwards.
 #pragma once
 
-#include "frame/PublicUnit.h"
+#include "settings/Settings.h"
 #include "localisation/Languages.h"
 #include "platform/jet/DatabaseWriter.h"
 

@@ -1,6 +1,6 @@
 // The shared language database: created on demand, opened by the first statement, kept between
 // reads, thrown away after a failed read and created again from the settings of that moment.
-#include "frame/PublicUnit.h"
+#include "settings/Settings.h"
 #include "localisation/Languages.h"
 #include "platform/jet/DatabaseWriter.h"
 

@@ -1,5 +1,5 @@
 // Which provider the program settles on, for each way the machine can be set up.
-#include "frame/PublicUnit.h"
+#include "settings/Settings.h"
 #include "localisation/ProviderDetection.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // a language database, so that a translator can see their work and anyone can check the rules by eye.
 #include "gallery/GalleryForm.h"
 
-#include "frame/PublicUnit.h"
-#include "frame/Startup.h"
+#include "settings/Settings.h"
+#include "platform/vcl/SysUtils.h"
 #include "localisation/FormTranslator.h"
 #include "localisation/Languages.h"
 

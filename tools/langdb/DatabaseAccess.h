@@ -17,8 +17,8 @@ namespace langdb {
 
 // How to open an existing language database.
 struct DatabaseOptions {
-    QString password = QString::fromUtf16(jet::DefaultDatabasePassword);
-    QString provider = QString::fromLatin1(jet::JetProviderName);
+    QString password = QString::fromUtf16(DatabasePassword);
+    QString provider = QString::fromLatin1(JetProviderName);
 };
 
 // The connection string the program itself would use for file, with each value quoted where the

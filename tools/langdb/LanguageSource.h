@@ -66,7 +66,7 @@ using Progress = std::function<void(const std::string&)>;
 LanguageSource LoadLanguageSource(const std::filesystem::path& folder, const Progress& progress = {});
 
 struct BuildOptions {
-    std::u16string password = jet::DefaultDatabasePassword;
+    std::u16string password = DatabasePassword;
     Progress progress;
 };
 

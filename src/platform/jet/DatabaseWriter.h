@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/WellKnownNames.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -40,12 +42,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The password every language database of the suite is created with.
-inline constexpr char16_t DefaultDatabasePassword[] = u"wxqv_5831";
-
 struct WriterOptions {
-    // Written into the file header; empty means no password. At most 20 UTF-16 code units.
-    std::u16string password = DefaultDatabasePassword;
+    // Written into the file header; empty means no password. At most 20 UTF-16 code units. Every
+    // language database of the suite is created with the suite's password.
+    std::u16string password = DatabasePassword;
     // Creation date stored in the header (days since 1899-12-30). Unset: SOURCE_DATE_EPOCH when
     // set, so that builds are reproducible, else the current time.
     std::optional<double> creationDate;

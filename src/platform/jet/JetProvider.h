@@ -1,14 +1,12 @@
 #pragma once
 
 #include "platform/ado/Provider.h"
+#include "settings/WellKnownNames.h"
 
 #include <memory>
 #include <vector>
 
 namespace jet {
-
-inline constexpr char JetProviderName[] = "Microsoft.Jet.OLEDB.4.0";
-inline constexpr char AceProviderName[] = "Microsoft.ACE.OLEDB.12.0";
 
 // The two providers that read Access files: Jet 4.0 reads Jet 3 and Jet 4 .mdb files, ACE 12.0
 // also unencrypted .accdb files. Both read through libmdb, with these guarantees:

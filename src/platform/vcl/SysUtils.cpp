@@ -2,7 +2,9 @@
 
 #include "platform/vcl/Components.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -21,6 +23,13 @@ QString SystemReason(int error) {
 }
 
 } // namespace
+
+QString ExecutableFolder() {
+    // /proc/self/exe names the file itself, links resolved, wherever it was copied to.
+    const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    const QString path = exe.isEmpty() ? QCoreApplication::applicationFilePath() : exe;
+    return QFileInfo(path).absolutePath() + QLatin1Char('/');
+}
 
 bool FileExists(const QString& fileName) {
     struct stat status {};

@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
+// Folder of the running executable, links resolved, ending with '/'.
+QString ExecutableFolder();
+
 // True when a regular file is at that path, a link counting when its target is one. A folder, a
 // FIFO or a device is no file.
 bool FileExists(const QString& fileName);

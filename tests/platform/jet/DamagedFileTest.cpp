@@ -65,7 +65,7 @@ std::u16string Utf16(const std::string& ascii) {
 // row and in a chain over several pages.
 std::string LanguageDatabase(const fs::path& file, const std::u16string& message207 = u"message 207") {
     {
-        jet::DatabaseWriter w(file, jet::WriterOptions{jet::DefaultDatabasePassword, 45000.0});
+        jet::DatabaseWriter w(file, jet::WriterOptions{DatabasePassword, 45000.0});
         w.BeginTable(u"Languages",
                      {{u"LanguageID", ColumnType::LongInteger}, {u"LanguageName", ColumnType::Text}});
         for (int i = 1; i <= 16; ++i)

@@ -130,8 +130,8 @@ TEST(DatabaseWriterInterop, EveryCellComesBackFromBothReaders) {
         w.Commit();
     }
 
-    const auto viaNpm = testsupport::ReadWithMdbReader(file.path, DefaultDatabasePassword);
-    EXPECT_EQ(viaNpm.password, std::optional<std::u16string>(DefaultDatabasePassword));
+    const auto viaNpm = testsupport::ReadWithMdbReader(file.path, DatabasePassword);
+    EXPECT_EQ(viaNpm.password, std::optional<std::u16string>(DatabasePassword));
     EXPECT_EQ(viaNpm.tableOrder, (std::vector<std::string>{"Cells", "Many", "Empty"}));
     ExpectSameTable(viaNpm.tables.at("Cells"), CellColumns, rows, false);
     ExpectSameTable(viaNpm.tables.at("Many"), manyColumns, many, false);
@@ -179,7 +179,7 @@ TEST(DatabaseWriterInterop, TablesSpreadOverMoreThanOneMapRowCanBeScanned) {
         const auto stats = w.Commit();
         ASSERT_GT(stats.pages, 34000u);
     }
-    const auto viaNpm = testsupport::ReadWithMdbReader(file.path, DefaultDatabasePassword, {"ID", "Pad"});
+    const auto viaNpm = testsupport::ReadWithMdbReader(file.path, DatabasePassword, {"ID", "Pad"});
     ExpectSameTable(viaNpm.tables.at("Spread"), {{u"ID", ColumnType::LongInteger}, {u"Pad", ColumnType::LongText}},
                     rows, false);
     EXPECT_EQ(testsupport::CountRowsWithMdbTools(file.path, "Spread"), rows.size());

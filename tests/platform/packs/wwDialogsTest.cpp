@@ -5,7 +5,7 @@
 #include "platform/packs/wwFilterDlg.h"
 #include "platform/packs/wwLocateDlg.h"
 
-#include "frame/PublicUnit.h"
+#include "settings/Settings.h"
 #include "localisation/Languages.h"
 #include "platform/jet/DatabaseWriter.h"
 

@@ -2,7 +2,7 @@
 // languages: no control covers another, and the report's objects each have a place of their own.
 #include "gallery/GalleryForm.h"
 
-#include "frame/PublicUnit.h"
+#include "settings/Settings.h"
 #include "localisation/Languages.h"
 #include "platform/packs/frxClass.h"
 #include "platform/packs/wwFilterDlg.h"

@@ -27,8 +27,8 @@ TEST(SampleDatabase, HoldsEverySourceCellForBothReaders) {
     ASSERT_TRUE(std::filesystem::exists(file)) << file << " was not built";
     const auto source = langdb::LoadLanguageSource(ORVANE_SAMPLE_LANGUAGES_DIR);
 
-    const auto viaNpm = testsupport::ReadWithMdbReader(file, jet::DefaultDatabasePassword);
-    EXPECT_EQ(viaNpm.password, std::optional<std::u16string>(jet::DefaultDatabasePassword));
+    const auto viaNpm = testsupport::ReadWithMdbReader(file, DatabasePassword);
+    EXPECT_EQ(viaNpm.password, std::optional<std::u16string>(DatabasePassword));
     const auto viaMdbtools = testsupport::ReadWithMdbTools(file);
     for (const auto* db : {&viaNpm, &viaMdbtools}) {
         const bool mdbtools = db == &viaMdbtools;

@@ -1,4 +1,4 @@
-#include "frame/Logging.h"
+#include "settings/Logging.h"
 
 // Warnings and above only, unless a rule asks for more.
 Q_LOGGING_CATEGORY(lcStartup, "orvane.startup", QtWarningMsg)

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct stat;
+
+// What tells one version of a file from another: a replaced file has another device or inode, a
+// rewritten one another size or time. The change time moves with every change, even one that sets
+// the modification time back, and no one can set it.
+struct FileVersion {
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    off_t Size = 0;
+    std::int64_t Modified = 0; // ns
+    std::int64_t Changed = 0;  // ns
+
+    friend bool operator==(const FileVersion&, const FileVersion&) = default;
+};
+
+// The version stat reports.
+FileVersion VersionOf(const struct stat& status);
+
+// The version of the regular file at path, a link counting when its target is one. nullopt, with
+// errno's value in *error, when there is none: ENOENT and ENOTDIR for no file, EISDIR for a folder,
+// a FIFO, a device or anything else that is not a regular file.
+std::optional<FileVersion> CurrentVersion(const std::string& path, int* error);
+
+// An open descriptor of a regular file, closed with the object.
+class RegularFile {
+public:
+    // Opens read-only without waiting: a FIFO or a device put where a file should be cannot hold
+    // the caller up, and is not a regular file. Whether it opened is told by IsOpen; Error gives
+    // errno's value (EISDIR for anything but a regular file).
+    explicit RegularFile(const std::string& path);
+    RegularFile(const RegularFile&) = delete;
+    RegularFile& operator=(const RegularFile&) = delete;
+    ~RegularFile();
+
+    bool IsOpen() const { return fd_ >= 0; }
+    int Descriptor() const { return fd_; }
+    int Error() const { return error_; }
+    // The version of the file as it was opened; meaningful only when open.
+    const FileVersion& Version() const { return version_; }
+
+    // The rest of the file, up to limit bytes; nullopt when it is larger than limit or a read fails
+    // (errno's value in Error). A file shortened while it is read gives what was there.
+    std::optional<std::string> ReadAll(std::size_t limit);
+
+private:
+    int fd_ = -1;
+    int error_ = 0;
+    FileVersion version_;
+};
