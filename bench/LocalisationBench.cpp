@@ -4,6 +4,7 @@
 // It writes the large language database into WORK_FOLDER/large/languages.mdb (bench/run starts the
 // program on it afterwards) and its other databases and files beside it.
 #include "LargeDatabase.h"
+#include "platform/jet/JetProvider.h"
 #include "LibmdbScan.h"
 #include "Measure.h"
 #include "settings/Settings.h"
@@ -273,6 +274,7 @@ void Extract(const fs::path& work, const std::string& label, std::size_t size, i
 } // namespace
 
 int main(int argc, char** argv) {
+    jet::InstallProviders();
     if (argc != 2) {
         std::fprintf(stderr, "usage: orvane-bench-localisation WORK_FOLDER\n");
         return 2;

@@ -2,6 +2,7 @@
 // full scan of FormStrings with libmdb alone: the first statement on a file version not seen
 // before, warm selects of one form and of one message, and the memory the reads take.
 #include "LargeDatabase.h"
+#include "platform/jet/JetProvider.h"
 #include "LibmdbScan.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/DatabaseError.h"
@@ -159,6 +160,7 @@ int RunReads(const fs::path& folder, double scan, std::uintmax_t fileBytes) {
 } // namespace
 
 int main(int argc, char** argv) {
+    jet::InstallProviders();
     if (argc == 5 && std::strcmp(argv[1], "--reads") == 0) {
         try {
             return RunReads(argv[2], std::atof(argv[3]), std::strtoumax(argv[4], nullptr, 10));

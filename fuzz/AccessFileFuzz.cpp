@@ -6,6 +6,7 @@
 // count with the rows, a where with the rows of a plain select that match it.
 #include "platform/ado/Connection.h"
 #include "platform/ado/DatabaseError.h"
+#include "platform/jet/JetProvider.h"
 
 #include <QString>
 #include <QStringList>
@@ -182,6 +183,7 @@ void CheckTable(ado::Connection& c, const ado::TableSchema& table) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    jet::InstallProviders();
     static const Workspace workspace;
     const fs::path file = workspace.Put(data, size);
     ado::Connection c;

@@ -1,11 +1,13 @@
 // Orvane: starts the application, creates the main window and runs until it is closed.
 #include "frame/MainForm.h"
+#include "platform/jet/JetProvider.h"
 
 #include <QApplication>
 #include <QScreen>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    jet::InstallProviders();
     QApplication::setApplicationName(QStringLiteral("orvane"));
     // Closing the main window ends the program.
     QApplication::setQuitOnLastWindowClosed(true);

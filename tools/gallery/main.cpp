@@ -3,6 +3,7 @@
 #include "gallery/GalleryForm.h"
 
 #include "settings/Settings.h"
+#include "platform/jet/JetProvider.h"
 #include "platform/vcl/SysUtils.h"
 #include "localisation/FormTranslator.h"
 #include "localisation/Languages.h"
@@ -42,6 +43,7 @@ int IntegerOption(const QCommandLineParser& parser, const QString& name, int low
 } // namespace
 
 int main(int argc, char* argv[]) {
+    jet::InstallProviders();
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Shows a window with a component of every class the translator knows, translated from a "

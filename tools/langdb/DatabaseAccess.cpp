@@ -24,6 +24,9 @@ QString Bracketed(const QString& name) {
 } // namespace
 
 QString ConnectionStringFor(const std::filesystem::path& file, const DatabaseOptions& options) {
+    // Every connection the tool makes starts from this text: the providers it may name are
+    // installed by then.
+    jet::InstallProviders();
     return QStringLiteral(
                "Provider=%1;Data Source=%2;Persist Security Info=False;Jet OLEDB:Database Password=%3")
         .arg(ConnectionValue(options.provider), ConnectionValue(QFile::decodeName(file.c_str())),

@@ -1,27 +1,54 @@
 #include "platform/ado/Connection.h"
 
 #include "platform/ado/DatabaseError.h"
-#include "platform/jet/JetProvider.h"
+
+#include <algorithm>
+#include <mutex>
 
 namespace ado {
 
 namespace {
 
-// The providers this build has; the Access providers are always there.
-std::vector<std::unique_ptr<Provider>>& Providers() {
-    static std::vector<std::unique_ptr<Provider>> providers = jet::MakeProviders();
-    return providers;
+struct InstalledProviders {
+    std::mutex mutex;
+    std::vector<std::unique_ptr<Provider>> list;
+
+    auto Named(const QString& name) {
+        return std::find_if(list.begin(), list.end(), [&](const std::unique_ptr<Provider>& p) {
+            return p->Name().compare(name, Qt::CaseInsensitive) == 0;
+        });
+    }
+};
+
+InstalledProviders& Installed() {
+    static InstalledProviders installed;
+    return installed;
 }
 
 } // namespace
 
 Provider* FindProvider(const QString& name) {
-    for (const auto& p : Providers())
-        if (p->Name().compare(name, Qt::CaseInsensitive) == 0) return p.get();
-    return nullptr;
+    auto& installed = Installed();
+    const std::lock_guard lock(installed.mutex);
+    const auto found = installed.Named(name);
+    return found == installed.list.end() ? nullptr : found->get();
 }
 
-void RegisterProvider(std::unique_ptr<Provider> provider) { Providers().push_back(std::move(provider)); }
+void RegisterProvider(std::unique_ptr<Provider> provider) {
+    auto& installed = Installed();
+    const std::lock_guard lock(installed.mutex);
+    const auto found = installed.Named(provider->Name());
+    if (found != installed.list.end())
+        *found = std::move(provider);
+    else
+        installed.list.push_back(std::move(provider));
+}
+
+void UnregisterProvider(const QString& name) {
+    auto& installed = Installed();
+    const std::lock_guard lock(installed.mutex);
+    if (const auto found = installed.Named(name); found != installed.list.end()) installed.list.erase(found);
+}
 
 Connection::~Connection() = default;
 

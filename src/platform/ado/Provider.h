@@ -58,10 +58,17 @@ public:
     virtual std::unique_ptr<Session> Open(const ConnectionString& connection) = 0;
 };
 
+// Providers are installed by their back ends (jet::InstallProviders for the Access file readers)
+// or by tests; this layer knows none of them by itself.
+
 // The installed provider of that name (names compare without regard to letter case), or nullptr.
+// The pointer stays valid until a provider of that name is installed again or removed.
 Provider* FindProvider(const QString& name);
 
-// Installs a further provider (tests, later back ends). The registry keeps it for the process.
+// Installs a provider under its Name(), in place of one already installed under that name.
 void RegisterProvider(std::unique_ptr<Provider> provider);
+
+// Removes the provider of that name, if one is installed.
+void UnregisterProvider(const QString& name);
 
 } // namespace ado

@@ -23,6 +23,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <signal.h>
 #include <spawn.h>
@@ -1227,11 +1228,12 @@ private:
 
 } // namespace
 
-std::vector<std::unique_ptr<ado::Provider>> MakeProviders() {
-    std::vector<std::unique_ptr<ado::Provider>> providers;
-    providers.push_back(std::make_unique<JetProvider>(QString::fromLatin1(JetProviderName), false));
-    providers.push_back(std::make_unique<JetProvider>(QString::fromLatin1(AceProviderName), true));
-    return providers;
+void InstallProviders() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ado::RegisterProvider(std::make_unique<JetProvider>(QString::fromLatin1(JetProviderName), false));
+        ado::RegisterProvider(std::make_unique<JetProvider>(QString::fromLatin1(AceProviderName), true));
+    });
 }
 
 } // namespace jet

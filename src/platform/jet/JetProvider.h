@@ -3,8 +3,6 @@
 #include "platform/ado/Provider.h"
 #include "settings/WellKnownNames.h"
 
-#include <memory>
-#include <vector>
 
 namespace jet {
 
@@ -17,6 +15,7 @@ namespace jet {
 //    deleted one fails until it is back;
 //  - text is decoded from the stored bytes, exact for every character;
 //  - a where clause is answered from an index built on the column's first use.
-std::vector<std::unique_ptr<ado::Provider>> MakeProviders();
+// Installs both into the data-access layer, once however often it is called.
+void InstallProviders();
 
 } // namespace jet
