@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# The layer check finds an upward include and a circle in a small tree, and passes a sound one.
+set -euo pipefail
+check=$1
+tree=$(mktemp -d)
+trap 'rm -rf "$tree"' EXIT
+mkdir -p "$tree"/src/{frame,localisation,settings} "$tree"/src/platform/{packs,vcl} "$tree"/tools
+echo '#include "localisation/Tr.h"' >"$tree/src/frame/Main.cpp"
+echo '#include "settings/Settings.h"' >"$tree/src/localisation/Tr.h"
+: >"$tree/src/settings/Settings.h"
+out=$(python3 "$check" "$tree") || { echo "a sound tree failed: $out"; exit 1; }
+
+echo '#include "localisation/Tr.h"' >"$tree/src/platform/vcl/Forms.h"
+echo '#include "settings/B.h"' >"$tree/src/settings/A.h"
+echo '#include "settings/A.h"' >"$tree/src/settings/B.h"
+if out=$(python3 "$check" "$tree"); then echo "faults not found: $out"; exit 1; fi
+grep -q 'src/platform/vcl/Forms.h -> src/localisation/Tr.h: src/platform/vcl may not include src/localisation' <<<"$out" ||
+  { echo "upward include not reported: $out"; exit 1; }
+grep -q 'circle: src/settings/A.h -> src/settings/B.h -> src/settings/A.h' <<<"$out" ||
+  { echo "circle not reported: $out"; exit 1; }
+echo ok
