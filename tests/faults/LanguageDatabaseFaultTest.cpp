@@ -5,6 +5,7 @@
 #include "settings/Settings.h"
 #include "localisation/Languages.h"
 #include "platform/jet/DatabaseWriter.h"
+#include "support/SettingsFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -113,9 +114,6 @@ const Fault Faults[] = {
 class LanguageDatabaseFault : public testing::TestWithParam<Fault> {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "orvane-faults-XXXXXX").string();
-        ASSERT_TRUE(::mkdtemp(pattern.data()));
-        folder = pattern;
         fs::create_directory(folder / "cache");
         // The list of database versions found sound goes here, not into the user's cache.
         savedCache = std::getenv("XDG_CACHE_HOME") ? std::getenv("XDG_CACHE_HOME") : "";
@@ -123,7 +121,6 @@ protected:
         fs::create_directory(folder / "app");
         AppSettings.AppFolder = QString::fromStdString((folder / "app").string()) + '/';
         AppSettings.ProviderName = QStringLiteral("Microsoft.Jet.OLEDB.4.0");
-        DropLanguageDatabase();
     }
     void TearDown() override {
         DropLanguageDatabase();
@@ -133,7 +130,6 @@ protected:
             ::setenv("XDG_CACHE_HOME", savedCache.c_str(), 1);
         std::error_code ec;
         fs::permissions(folder / "app" / "languages.mdb", fs::perms::owner_all, ec);
-        fs::remove_all(folder);
     }
 
     // How every reader reads: the default ("") unless a row is found.
@@ -156,7 +152,8 @@ protected:
         return names;
     }
 
-    fs::path folder;
+    testsupport::SettingsFixture settings{"orvane-faults"};
+    const fs::path folder = settings.Folder();
     std::string savedCache;
 };
 

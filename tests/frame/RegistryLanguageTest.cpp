@@ -1,7 +1,10 @@
 // Reading one text value from the machine hive, then the user's, and the start-up step that takes the
-// language from it while the command line has chosen none.
+// language from it while the command line has chosen none: against a registry held in memory, and
+// once through .reg files as the program reads them.
 #include "frame/RegistryLanguage.h"
 #include "localisation/Languages.h"
+#include "support/FakeRegistry.h"
+#include "support/SettingsFixture.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -10,22 +13,217 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <tuple>
 
 namespace {
+
+using registry::RootKey;
+using registry::Value;
+using registry::ValueType;
+using testsupport::FakeRegistry;
+
+const QString SuiteKey = QStringLiteral("SOFTWARE\\Varnholt\\Varnholt 2000");
+const QString UserSuiteKey = QStringLiteral("Software\\Varnholt\\Varnholt 2000");
+
+// The registry in memory, in place of the program's, and the language put back afterwards.
+class RegistryLanguage : public ::testing::Test {
+protected:
+    // The suite's LanguageID in the machine's and the user's key; nullopt leaves the key out.
+    void UseValues(const std::optional<Value>& machine, const std::optional<Value>& user) {
+        for (const auto& [root, path, value] :
+             {std::tuple(RootKey::LocalMachine, SuiteKey, machine), std::tuple(RootKey::CurrentUser, UserSuiteKey, user)}) {
+            Registry.Delete(root, path);
+            if (value) Registry.Key(root, path).Set("LanguageID", *value);
+        }
+    }
+
+    testsupport::SettingsFixture Settings;
+    FakeRegistry Registry;
+};
+
+const Value Five = FakeRegistry::String("5");
+const Value Seven = FakeRegistry::String("7");
+
+TEST_F(RegistryLanguage, ReadsTheMachineHiveThenTheUsers) {
+    const auto key = [&](RootKey root, const QString& path) { return Registry.Key(root, path); };
+    const struct {
+        const char* what;
+        std::function<void()> fill;
+        QString key;
+        QString name;
+        QString expected;
+    } cases[] = {
+        {"no keys", [] {}, SuiteRegistryKey, "LanguageID", ""},
+        {"the key in neither hive",
+         [&] {
+             key(RootKey::LocalMachine, "SOFTWARE\\Other").Set("LanguageID", Five);
+             key(RootKey::CurrentUser, "Software\\Other").Set("LanguageID", Seven);
+         },
+         SuiteRegistryKey, "LanguageID", ""},
+        {"only in the user hive", [&] { key(RootKey::CurrentUser, UserSuiteKey).Set("LanguageID", Seven); },
+         SuiteRegistryKey, "LanguageID", "7"},
+        {"in both hives",
+         [&] {
+             key(RootKey::LocalMachine, SuiteKey).Set("LanguageID", Five);
+             key(RootKey::CurrentUser, UserSuiteKey).Set("LanguageID", Seven);
+         },
+         SuiteRegistryKey, "LanguageID", "5"},
+        {"machine text empty",
+         [&] {
+             key(RootKey::LocalMachine, SuiteKey).Set("LanguageID", "");
+             key(RootKey::CurrentUser, UserSuiteKey).Set("LanguageID", Seven);
+         },
+         SuiteRegistryKey, "LanguageID", "7"},
+        {"machine key without the value",
+         [&] {
+             key(RootKey::LocalMachine, SuiteKey).Set("Other", Five);
+             key(RootKey::CurrentUser, UserSuiteKey).Set("LanguageID", Seven);
+         },
+         SuiteRegistryKey, "LanguageID", "7"},
+        {"machine key deleted",
+         [&] {
+             key(RootKey::LocalMachine, SuiteKey).Set("LanguageID", Five);
+             Registry.Delete(RootKey::LocalMachine, "SOFTWARE\\Varnholt");
+             key(RootKey::CurrentUser, UserSuiteKey).Set("LanguageID", Seven);
+         },
+         SuiteRegistryKey, "LanguageID", "7"},
+        {"machine value a number",
+         [&] {
+             key(RootKey::LocalMachine, SuiteKey).Set("LanguageID", FakeRegistry::DWord(5));
+             key(RootKey::CurrentUser, UserSuiteKey).Set("LanguageID", Seven);
+         },
+         SuiteRegistryKey, "LanguageID", "7"},
+        {"machine value a list of texts",
+         [&] {
+             key(RootKey::LocalMachine, SuiteKey).Set("LanguageID", FakeRegistry::MultiString({"5"}));
+             key(RootKey::CurrentUser, UserSuiteKey).Set("LanguageID", Seven);
+         },
+         SuiteRegistryKey, "LanguageID", "7"},
+        {"machine value only NUL",
+         [&] {
+             key(RootKey::LocalMachine, SuiteKey).Set("LanguageID", FakeRegistry::Raw(ValueType::String, QByteArray(2, 0)));
+             key(RootKey::CurrentUser, UserSuiteKey).Set("LanguageID", Seven);
+         },
+         SuiteRegistryKey, "LanguageID", "7"},
+        {"a number in both hives",
+         [&] {
+             key(RootKey::LocalMachine, SuiteKey).Set("LanguageID", FakeRegistry::DWord(5));
+             key(RootKey::CurrentUser, UserSuiteKey)
+                 .Set("LanguageID", FakeRegistry::Raw(ValueType::Binary, QByteArray("7\0\0\0", 4)));
+         },
+         SuiteRegistryKey, "LanguageID", ""},
+        {"an embedded NUL",
+         [&] {
+             key(RootKey::LocalMachine, SuiteKey)
+                 .Set("LanguageID", FakeRegistry::Raw(ValueType::String, QByteArray("1\0\0\0" "2\0\0\0", 8)));
+         },
+         SuiteRegistryKey, "LanguageID", "1"},
+        {"expandable text unexpanded",
+         [&] { key(RootKey::LocalMachine, SuiteKey).Set("Path", FakeRegistry::ExpandString("%TEMP%")); },
+         SuiteRegistryKey, "Path", "%TEMP%"},
+        {"without the leading backslash", [&] { key(RootKey::LocalMachine, SuiteKey).Set("LanguageID", Five); },
+         "software\\Varnholt\\Varnholt 2000", "LanguageID", "5"},
+        {"two leading backslashes", [&] { key(RootKey::LocalMachine, SuiteKey).Set("LanguageID", Five); },
+         "\\\\software\\Varnholt\\Varnholt 2000", "LanguageID", ""},
+        {"names in another case", [&] { key(RootKey::LocalMachine, SuiteKey).Set("LanguageID", Five); },
+         "\\SOFTWARE\\VARNHOLT\\varnholt 2000", "languageid", "5"},
+        {"the default value", [&] { key(RootKey::LocalMachine, SuiteKey).Set("", "default"); }, SuiteRegistryKey,
+         "", "default"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Registry.Clear();
+        c.fill();
+        EXPECT_EQ(ReadRegistryString(c.key, c.name, 0), c.expected);
+    }
+}
+
+// View 1 and every number but 2 read the 32-bit view, as this 32-bit program does by default; 2 the
+// 64-bit one.
+TEST_F(RegistryLanguage, TheViewNumberChoosesTheKeysView) {
+    Registry.Key(RootKey::LocalMachine, SuiteKey, FakeRegistry::Views::Only32).Set("LanguageID", Seven);
+    Registry.Key(RootKey::LocalMachine, SuiteKey, FakeRegistry::Views::Only64).Set("LanguageID", Five);
+    for (const RegistryView view : {0, 1, 3, 255}) {
+        SCOPED_TRACE(int(view));
+        EXPECT_EQ(ReadRegistryString(SuiteRegistryKey, "LanguageID", view), "7");
+    }
+    EXPECT_EQ(ReadRegistryString(SuiteRegistryKey, "LanguageID", 2), "5");
+    LanguageSettings.LanguageIndex = 0;
+    ApplyRegistryLanguage();
+    EXPECT_EQ(LanguageSettings.LanguageIndex, 7);
+}
+
+TEST_F(RegistryLanguage, StartUpTakesTheLanguageFromTheRegistry) {
+    const auto text = [](const char* text) { return std::optional(FakeRegistry::String(text)); };
+    const struct {
+        std::optional<Value> machine; // LanguageID in the machine's suite key
+        std::optional<Value> user;
+        std::int32_t index;
+    } cases[] = {
+        {std::nullopt, std::nullopt, 3},
+        {Five, std::nullopt, 5},
+        {Five, Seven, 5},
+        {std::nullopt, Seven, 7},
+        {text(""), Seven, 7},
+        {FakeRegistry::DWord(5), Seven, 7},
+        {FakeRegistry::DWord(5), std::nullopt, 3},
+        {FakeRegistry::ExpandString("6"), std::nullopt, 6},
+        // the machine's text wins even when it is no number
+        {text("fr"), Seven, 3},
+        // integer text
+        {text("0"), std::nullopt, 0},
+        {text("99"), std::nullopt, 99},
+        {text("-2"), std::nullopt, -2},
+        {text("+4"), std::nullopt, 4},
+        {text("  12"), std::nullopt, 12},
+        {text("$10"), std::nullopt, 16},
+        {text("0x1F"), std::nullopt, 31},
+        {text("-$A"), std::nullopt, -10},
+        {text("$FFFFFFFF"), std::nullopt, -1},
+        {text("-2147483648"), std::nullopt, -2147483647 - 1},
+        {text("2147483648"), std::nullopt, 3},
+        {text("12 "), std::nullopt, 3},
+        {text("\t12"), std::nullopt, 3},
+        {text("1.5"), std::nullopt, 3},
+        {text("eng"), std::nullopt, 3},
+        {text(" "), std::nullopt, 3},
+        {FakeRegistry::Raw(ValueType::String, QByteArray("4\0\0\0" "5\0\0\0", 8)), std::nullopt, 4}, // up to the NUL
+    };
+    for (const auto& c : cases) {
+        const auto describe = [](const std::optional<Value>& v) {
+            return v ? QString::number(int(v->Type)) + ':' + QString::fromLatin1(v->Data.toHex()) : QStringLiteral("-");
+        };
+        SCOPED_TRACE((describe(c.machine) + " / " + describe(c.user)).toStdString());
+        UseValues(c.machine, c.user);
+        LanguageSettings.LanguageIndex = 0;
+        ApplyRegistryLanguage();
+        EXPECT_EQ(LanguageSettings.LanguageIndex, c.index);
+    }
+}
+
+TEST_F(RegistryLanguage, AChosenLanguageLeavesTheRegistryUnread) {
+    UseValues(Five, Seven);
+    for (const std::int32_t chosen : {1, 3, 16, 99, -1, -2147483647 - 1}) {
+        LanguageSettings.LanguageIndex = chosen;
+        ApplyRegistryLanguage();
+        EXPECT_EQ(LanguageSettings.LanguageIndex, chosen);
+    }
+    EXPECT_EQ(Registry.OpenCount(), 0);
+}
 
 const QString MachineKey = QStringLiteral("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Varnholt\\Varnholt 2000]\n");
 const QString UserKey = QStringLiteral("[HKEY_CURRENT_USER\\Software\\Varnholt\\Varnholt 2000]\n");
 
 // Points ORVANE_MACHINE_REG and ORVANE_USER_REG at files of the test's own, and puts back the
-// environment and the language afterwards.
-class RegistryLanguage : public ::testing::Test {
+// environment and the settings afterwards: the .reg files read through the whole chain.
+class RegistryLanguageFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         for (auto& [name, value] : SavedEnvironment) {
             if (qEnvironmentVariableIsSet(name)) value = qgetenv(name);
         }
-        SavedIndex = LanguageSettings.LanguageIndex;
     }
 
     void TearDown() override {
@@ -35,7 +233,6 @@ protected:
             else
                 qunsetenv(name);
         }
-        LanguageSettings.LanguageIndex = SavedIndex;
     }
 
     // Hives holding these sections; nullopt for a missing file. The machine file is UTF-16, as regedit
@@ -72,64 +269,10 @@ protected:
     int Version = 0;
     std::pair<const char*, std::optional<QByteArray>> SavedEnvironment[2] = {{"ORVANE_MACHINE_REG", {}},
                                                                              {"ORVANE_USER_REG", {}}};
-    std::int32_t SavedIndex = 0;
+    testsupport::SettingsFixture Settings;
 };
 
-TEST_F(RegistryLanguage, ReadsTheMachineHiveThenTheUsers) {
-    const struct {
-        const char* what;
-        std::optional<QString> machine;
-        std::optional<QString> user;
-        QString key;
-        QString name;
-        RegistryView view;
-        QString expected;
-    } cases[] = {
-        {"no files", std::nullopt, std::nullopt, SuiteRegistryKey, "LanguageID", 0, ""},
-        {"the key in neither hive", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\n\"LanguageID\"=\"5\"\n",
-         "[HKEY_CURRENT_USER\\Software\\Other]\n\"LanguageID\"=\"7\"\n", SuiteRegistryKey, "LanguageID", 0,
-         ""},
-        {"only in the user hive", std::nullopt, UserKey + "\"LanguageID\"=\"7\"\n", SuiteRegistryKey,
-         "LanguageID", 0, "7"},
-        {"in both hives", MachineKey + "\"LanguageID\"=\"5\"\n", UserKey + "\"LanguageID\"=\"7\"\n",
-         SuiteRegistryKey, "LanguageID", 0, "5"},
-        {"machine text empty", MachineKey + "\"LanguageID\"=\"\"\n", UserKey + "\"LanguageID\"=\"7\"\n",
-         SuiteRegistryKey, "LanguageID", 0, "7"},
-        {"machine key without the value", MachineKey + "\"Other\"=\"5\"\n",
-         UserKey + "\"LanguageID\"=\"7\"\n", SuiteRegistryKey, "LanguageID", 0, "7"},
-        {"machine key deleted",
-         MachineKey + "\"LanguageID\"=\"5\"\n[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Varnholt]\n",
-         UserKey + "\"LanguageID\"=\"7\"\n", SuiteRegistryKey, "LanguageID", 0, "7"},
-        {"machine value a number", MachineKey + "\"LanguageID\"=dword:00000005\n",
-         UserKey + "\"LanguageID\"=\"7\"\n", SuiteRegistryKey, "LanguageID", 0, "7"},
-        {"machine value a list of texts", MachineKey + "\"LanguageID\"=hex(7):35,00,00,00,00,00\n",
-         UserKey + "\"LanguageID\"=\"7\"\n", SuiteRegistryKey, "LanguageID", 0, "7"},
-        {"machine value only NUL", MachineKey + "\"LanguageID\"=hex(1):00,00\n",
-         UserKey + "\"LanguageID\"=\"7\"\n", SuiteRegistryKey, "LanguageID", 0, "7"},
-        {"a number in both hives", MachineKey + "\"LanguageID\"=dword:00000005\n",
-         UserKey + "\"LanguageID\"=hex:37,00,00,00\n", SuiteRegistryKey, "LanguageID", 0, ""},
-        {"an embedded NUL", MachineKey + "\"LanguageID\"=hex(1):31,00,00,00,32,00,00,00\n", std::nullopt,
-         SuiteRegistryKey, "LanguageID", 0, "1"},
-        {"expandable text unexpanded",
-         MachineKey + "\"Path\"=hex(2):25,00,54,00,45,00,4d,00,50,00,25,00,00,00\n", std::nullopt,
-         SuiteRegistryKey, "Path", 0, "%TEMP%"},
-        {"without the leading backslash", MachineKey + "\"LanguageID\"=\"5\"\n", std::nullopt,
-         "software\\Varnholt\\Varnholt 2000", "LanguageID", 0, "5"},
-        {"two leading backslashes", MachineKey + "\"LanguageID\"=\"5\"\n", std::nullopt,
-         "\\\\software\\Varnholt\\Varnholt 2000", "LanguageID", 0, ""},
-        {"names in another case", MachineKey + "\"LanguageID\"=\"5\"\n", std::nullopt,
-         "\\SOFTWARE\\VARNHOLT\\varnholt 2000", "languageid", 0, "5"},
-        {"the default value", MachineKey + "@=\"default\"\n", std::nullopt, SuiteRegistryKey, "", 0,
-         "default"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        UseHives(c.machine, c.user);
-        EXPECT_EQ(ReadRegistryString(c.key, c.name, c.view), c.expected);
-    }
-}
-
-TEST_F(RegistryLanguage, AnExportFromSixtyFourBitWindowsIsReadAsAThirtyTwoBitProgramDoes) {
+TEST_F(RegistryLanguageFiles, AnExportFromSixtyFourBitWindowsIsReadAsAThirtyTwoBitProgramDoes) {
     // The machine file is UTF-16LE with its mark, as regedit writes it.
     const QString suite64 = MachineKey + "\"LanguageID\"=\"5\"\n";
     const QString suite32 =
@@ -169,60 +312,6 @@ TEST_F(RegistryLanguage, AnExportFromSixtyFourBitWindowsIsReadAsAThirtyTwoBitPro
         LanguageSettings.LanguageIndex = 0;
         ApplyRegistryLanguage();
         EXPECT_EQ(LanguageSettings.LanguageIndex, c.index);
-    }
-}
-
-TEST_F(RegistryLanguage, StartUpTakesTheLanguageFromTheRegistry) {
-    const struct {
-        std::optional<QString> machine; // the LanguageID line in the machine's suite key
-        std::optional<QString> user;
-        std::int32_t index;
-    } cases[] = {
-        {std::nullopt, std::nullopt, 3},
-        {"\"LanguageID\"=\"5\"", std::nullopt, 5},
-        {"\"LanguageID\"=\"5\"", "\"LanguageID\"=\"7\"", 5},
-        {std::nullopt, "\"LanguageID\"=\"7\"", 7},
-        {"\"LanguageID\"=\"\"", "\"LanguageID\"=\"7\"", 7},
-        {"\"LanguageID\"=dword:00000005", "\"LanguageID\"=\"7\"", 7},
-        {"\"LanguageID\"=dword:00000005", std::nullopt, 3},
-        {"\"LanguageID\"=hex(2):36,00,00,00", std::nullopt, 6},
-        // the machine's text wins even when it is no number
-        {"\"LanguageID\"=\"fr\"", "\"LanguageID\"=\"7\"", 3},
-        // integer text
-        {"\"LanguageID\"=\"0\"", std::nullopt, 0},
-        {"\"LanguageID\"=\"99\"", std::nullopt, 99},
-        {"\"LanguageID\"=\"-2\"", std::nullopt, -2},
-        {"\"LanguageID\"=\"+4\"", std::nullopt, 4},
-        {"\"LanguageID\"=\"  12\"", std::nullopt, 12},
-        {"\"LanguageID\"=\"$10\"", std::nullopt, 16},
-        {"\"LanguageID\"=\"0x1F\"", std::nullopt, 31},
-        {"\"LanguageID\"=\"-$A\"", std::nullopt, -10},
-        {"\"LanguageID\"=\"$FFFFFFFF\"", std::nullopt, -1},
-        {"\"LanguageID\"=\"-2147483648\"", std::nullopt, -2147483647 - 1},
-        {"\"LanguageID\"=\"2147483648\"", std::nullopt, 3},
-        {"\"LanguageID\"=\"12 \"", std::nullopt, 3},
-        {"\"LanguageID\"=\"\t12\"", std::nullopt, 3},
-        {"\"LanguageID\"=\"1.5\"", std::nullopt, 3},
-        {"\"LanguageID\"=\"eng\"", std::nullopt, 3},
-        {"\"LanguageID\"=\" \"", std::nullopt, 3},
-        {"\"LanguageID\"=hex(1):34,00,00,00,35,00,00,00", std::nullopt, 4}, // up to the NUL
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE((c.machine.value_or("-") + " / " + c.user.value_or("-")).toStdString());
-        UseHives(c.machine ? std::optional(MachineKey + *c.machine + "\n") : std::nullopt,
-                 c.user ? std::optional(UserKey + *c.user + "\n") : std::nullopt);
-        LanguageSettings.LanguageIndex = 0;
-        ApplyRegistryLanguage();
-        EXPECT_EQ(LanguageSettings.LanguageIndex, c.index);
-    }
-}
-
-TEST_F(RegistryLanguage, AChosenLanguageLeavesTheRegistryUnread) {
-    UseHives(MachineKey + "\"LanguageID\"=\"5\"\n", UserKey + "\"LanguageID\"=\"7\"\n");
-    for (const std::int32_t chosen : {1, 3, 16, 99, -1, -2147483647 - 1}) {
-        LanguageSettings.LanguageIndex = chosen;
-        ApplyRegistryLanguage();
-        EXPECT_EQ(LanguageSettings.LanguageIndex, chosen);
     }
 }
 

@@ -1,28 +1,22 @@
-// What tests of the form translator share: a language database written at test time with the
+// What tests of the form translator share: a language database held by a fake provider with the
 // FormStrings rows a test lists, and a form as its designer left it.
 #pragma once
 
 #include "settings/Settings.h"
 #include "localisation/FormTranslator.h"
 #include "localisation/Languages.h"
-#include "platform/jet/DatabaseWriter.h"
 #include "platform/vcl/Forms.h"
+#include "support/FakeProvider.h"
+#include "support/QtPrinters.h"
+#include "support/SettingsFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 
-#include <filesystem>
 #include <memory>
 #include <optional>
-#include <ostream>
-
-#include <unistd.h>
-
-// Found by the test framework through QString's namespace.
-[[maybe_unused]] inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
+#include <vector>
 
 // The form the rows are written for, as its designer left it.
 class TfrmTest : public TForm {
@@ -57,10 +51,6 @@ struct Row {
     Text English, French;
 };
 
-inline jet::Value Cell(const Text& text) {
-    return text ? jet::Value(text->toStdU16String()) : jet::Value(jet::Null{});
-}
-
 template <class T> T* Named(T* component, const QString& name) {
     component->SetName(name);
     return component;
@@ -76,35 +66,26 @@ template <class T> T* Control(TComponent* owner, const QString& name) {
 
 class FormTranslatorTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orvane-forms-XXXXXX").string();
-        folder = ::mkdtemp(pattern.data());
-        AppSettings.AppFolder = QString::fromStdString(folder.string()) + '/';
-        AppSettings.ProviderName = "Microsoft.Jet.OLEDB.4.0";
-        saved = LanguageSettings;
+    FormTranslatorTest() {
+        AppSettings.ProviderName = database.Name();
         LanguageSettings.LanguageColumn = "FRENCH";
-        DropLanguageDatabase();
-    }
-    void TearDown() override {
-        LanguageSettings = saved;
-        DropLanguageDatabase();
-        std::filesystem::remove_all(folder);
     }
 
+    // The FormStrings table holds these rows and no others.
     void WriteFormStrings(const std::vector<Row>& rows) {
-        using jet::ColumnType;
-        jet::DatabaseWriter w(folder / "languages.mdb");
-        w.BeginTable(u"FormStrings", {{u"FormName", ColumnType::Text},
-                                      {u"ControlName", ColumnType::Text},
-                                      {u"PropertyName", ColumnType::Text},
-                                      {u"ENGLISH_US", ColumnType::LongText},
-                                      {u"FRENCH", ColumnType::LongText}});
+        using enum ado::DataType;
+        testsupport::FakeTable table{"FormStrings",
+                                     {{"FormName", Text},
+                                      {"ControlName", Text},
+                                      {"PropertyName", Text},
+                                      {"ENGLISH_US", LongText},
+                                      {"FRENCH", LongText}},
+                                     {}};
         for (const Row& r : rows)
-            w.AddRow(std::vector<jet::Value>{Cell(r.Form), Cell(r.Control), Cell(r.Property), Cell(r.English),
-                                             Cell(r.French)});
-        w.Commit();
+            table.Rows.push_back({r.Form, r.Control, r.Property, r.English, r.French});
+        database.Add(std::move(table));
     }
 
-    std::filesystem::path folder;
-    LanguageSettingsRecord saved;
+    testsupport::SettingsFixture settings{"orvane-forms"};
+    testsupport::FakeProvider database;
 };

@@ -110,12 +110,12 @@ TEST_F(FormTranslatorTest, LogsTheStatementAndEveryKeyWithoutARow) {
                            "-> 2 rows"}));
     EXPECT_EQ(log.Of("orvane.translate"), QStringList({"frmTest.frmTest.Hint", "frmTest.lbName.Caption"}));
 
-    std::filesystem::remove(folder / "languages.mdb");
+    database.FailStatements("database file not found");
     log.lines.clear();
     TranslateForm(3, &form, true);
     const QStringList sql = log.Of("orvane.sql");
     ASSERT_EQ(sql.size(), 2);
-    EXPECT_TRUE(sql[1].startsWith("-> error: database file not found")) << sql[1].toStdString();
+    EXPECT_EQ(sql[1], "-> error: database file not found");
 }
 
 // Each class name the rules know, exactly; anything else, a derived class included, is untouched.
@@ -218,6 +218,7 @@ TEST_F(FormTranslatorTest, FontRules) {
 // Without the database the form keeps its texts and has its own font, its components keep theirs,
 // and the next translation starts afresh.
 TEST_F(FormTranslatorTest, MissingDatabase) {
+    database.FailOpens("database file not found");
     for (int attempt = 0; attempt < 2; ++attempt) {
         TfrmTest form(nullptr);
         auto* lbOwn = Control<TLabel>(&form, "lbOwn");
@@ -229,6 +230,7 @@ TEST_F(FormTranslatorTest, MissingDatabase) {
         EXPECT_EQ(lbOwn->Caption(), "Designer lbOwn");
         EXPECT_EQ(CurrentLanguageDatabaseState(), LanguageDatabaseState::Absent);
     }
+    database.FailOpens(std::nullopt);
     WriteFormStrings({{"frmTest", "lbOwn", "Caption", "", "Nom"}});
     TfrmTest form(nullptr);
     auto* lbOwn = Control<TLabel>(&form, "lbOwn");

@@ -1,18 +1,19 @@
-// A fresh application folder per test, its language database written there at test time from
-// inline rows, and the language settings put back afterwards.
+// A fresh application folder per test, with the settings put back afterwards, and its language
+// database either written there at test time from inline rows (for tests of what the file does) or
+// held by a fake provider (for tests of what is read from it).
 #pragma once
 
 #include "settings/Settings.h"
 #include "localisation/Languages.h"
 #include "platform/jet/DatabaseWriter.h"
+#include "support/FakeProvider.h"
+#include "support/SettingsFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 struct TestTable {
     std::u16string Name;
@@ -22,20 +23,7 @@ struct TestTable {
 
 class LanguageFolderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orvane-folder-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-        AppSettings.AppFolder = QString::fromStdString(folder.string()) + '/';
-        AppSettings.ProviderName = "Microsoft.Jet.OLEDB.4.0";
-        saved = LanguageSettings;
-        DropLanguageDatabase();
-    }
-    void TearDown() override {
-        LanguageSettings = saved;
-        DropLanguageDatabase();
-        std::filesystem::remove_all(folder);
-    }
+    LanguageFolderTest() { AppSettings.ProviderName = QString::fromLatin1(JetProviderName); }
 
     void WriteDatabase(const std::vector<TestTable>& tables) {
         jet::DatabaseWriter w(folder / "languages.mdb");
@@ -47,6 +35,15 @@ protected:
         w.Commit();
     }
 
-    std::filesystem::path folder;
-    LanguageSettingsRecord saved;
+    testsupport::SettingsFixture settings{"orvane-folder"};
+    const std::filesystem::path folder = settings.Folder();
+};
+
+// The language database served by a fake provider, which AppSettings.ProviderName names.
+class FakeLanguageDatabaseTest : public ::testing::Test {
+protected:
+    FakeLanguageDatabaseTest() { AppSettings.ProviderName = database.Name(); }
+
+    testsupport::SettingsFixture settings;
+    testsupport::FakeProvider database;
 };

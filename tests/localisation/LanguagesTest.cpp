@@ -2,11 +2,9 @@
 // reads, thrown away after a failed read and created again from the settings of that moment.
 #include "settings/Settings.h"
 #include "localisation/Languages.h"
-#include "platform/jet/DatabaseWriter.h"
+#include "LanguageFolder.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using jet::ColumnType;
@@ -14,55 +12,34 @@ using jet::Value;
 
 namespace {
 
-const QString Jet = QStringLiteral("Microsoft.Jet.OLEDB.4.0");
-const QString Ace = QStringLiteral("Microsoft.ACE.OLEDB.12.0");
+const testsupport::FakeTable FormStrings{"FormStrings",
+                                         {{"FormName", ado::DataType::Text},
+                                          {"ControlName", ado::DataType::Text},
+                                          {"PropertyName", ado::DataType::Text},
+                                          {"ENGLISH_US", ado::DataType::LongText}},
+                                         {{"frmMain", "btClose", "Caption", "&Close"},
+                                          {"O'Brien", "btOk", "Caption", "O'Brien's button"}}};
 
-void WriteDatabase(const fs::path& file) {
-    jet::DatabaseWriter w(file);
-    w.BeginTable(u"Languages", {{u"LanguageID", ColumnType::LongInteger}, {u"LanguageName", ColumnType::Text}});
-    w.BeginTable(u"FormStrings", {{u"FormName", ColumnType::Text},
-                                  {u"ControlName", ColumnType::Text},
-                                  {u"PropertyName", ColumnType::Text},
-                                  {u"ENGLISH_US", ColumnType::LongText}});
-    w.AddRow(std::vector<Value>{std::u16string(u"frmMain"), std::u16string(u"btClose"), std::u16string(u"Caption"),
-                                std::u16string(u"&Close")});
-    w.AddRow(std::vector<Value>{std::u16string(u"O'Brien"), std::u16string(u"btOk"), std::u16string(u"Caption"),
-                                std::u16string(u"O'Brien's button")});
-    w.Commit();
+// The caption of a control of a form, the way every reader reads: "" when nothing is found.
+QString Caption(const QString& form) {
+    QString caption;
+    ReadLanguageDatabase("select ENGLISH_US from FormStrings where FormName=" + TextLiteral(form),
+                         [&](ado::Query& q) {
+                             if (q.RecordCount() > 0) caption = q.FieldByName("ENGLISH_US").AsString();
+                         });
+    return caption;
 }
 
-class LanguageDatabaseTest : public ::testing::Test {
+class LanguageDatabaseTest : public FakeLanguageDatabaseTest {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "orvane-app-XXXXXX").string();
-        folder = ::mkdtemp(pattern.data());
-        AppSettings.AppFolder = QString::fromStdString(folder.string()) + '/';
-        AppSettings.ProviderName = Jet;
-        DropLanguageDatabase();
-    }
-    void TearDown() override {
-        DropLanguageDatabase();
-        fs::remove_all(folder);
-    }
-
-    // The caption of a control of a form, the way every reader reads: "" when nothing is found.
-    QString Caption(const QString& form) {
-        QString caption;
-        ReadLanguageDatabase("select ENGLISH_US from FormStrings where FormName=" + TextLiteral(form),
-                             [&](ado::Query& q) {
-                                 if (q.RecordCount() > 0) caption = q.FieldByName("ENGLISH_US").AsString();
-                             });
-        return caption;
-    }
-
-    fs::path folder;
+    LanguageDatabaseTest() { database.Add(FormStrings); }
 };
 
 TEST_F(LanguageDatabaseTest, FirstReadCreatesAndOpensLaterReadsReuse) {
-    WriteDatabase(folder / "languages.mdb");
     EXPECT_EQ(CurrentLanguageDatabaseState(), LanguageDatabaseState::Absent);
     EnsureLanguageDatabase();
     EXPECT_EQ(CurrentLanguageDatabaseState(), LanguageDatabaseState::Ready); // not opened yet
+    EXPECT_TRUE(database.Opens().isEmpty());
     EXPECT_EQ(Caption("frmMain"), "&Close");
     EXPECT_EQ(CurrentLanguageDatabaseState(), LanguageDatabaseState::Open);
     const auto* connection = LanguageConnection();
@@ -71,25 +48,15 @@ TEST_F(LanguageDatabaseTest, FirstReadCreatesAndOpensLaterReadsReuse) {
     EXPECT_EQ(Caption("FRMMAIN"), "&Close");
     EXPECT_EQ(LanguageConnection(), connection);
     EXPECT_EQ(LanguageQuery(), query);
+    EXPECT_EQ(database.Opens(), QStringList{AppSettings.AppFolder + "languages.mdb"}); // opened once
+    EXPECT_EQ(database.Statements(), (QStringList{"select ENGLISH_US from FormStrings where FormName = 'frmMain'",
+                                                  "select ENGLISH_US from FormStrings where FormName = 'FRMMAIN'"}));
     EXPECT_EQ(connection->ConnectionString,
-              "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + AppSettings.AppFolder +
+              "Provider=" + database.Name() + ";Data Source=" + AppSettings.AppFolder +
                   "languages.mdb;Persist Security Info=False;Jet OLEDB:Database Password=wxqv_5831");
 }
 
-TEST_F(LanguageDatabaseTest, MissingDatabaseFailsEachReadUntilItArrives) {
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(Caption("frmMain"), "");
-        EXPECT_EQ(CurrentLanguageDatabaseState(), LanguageDatabaseState::Absent);
-    }
-    WriteDatabase(folder / "languages.mdb"); // copied in while the program runs
-    EXPECT_EQ(Caption("frmMain"), "&Close");
-    fs::remove(folder / "languages.mdb");
-    EXPECT_EQ(Caption("frmMain"), "");
-    EXPECT_EQ(CurrentLanguageDatabaseState(), LanguageDatabaseState::Absent);
-}
-
 TEST_F(LanguageDatabaseTest, FailedStatementDropsTheSharedObjects) {
-    WriteDatabase(folder / "languages.mdb");
     EXPECT_EQ(Caption("frmMain"), "&Close");
     QString text = "default";
     EXPECT_FALSE(ReadLanguageDatabase("select FRENCH from FormStrings", [&](ado::Query& q) {
@@ -98,30 +65,60 @@ TEST_F(LanguageDatabaseTest, FailedStatementDropsTheSharedObjects) {
     EXPECT_EQ(text, "default");
     EXPECT_EQ(CurrentLanguageDatabaseState(), LanguageDatabaseState::Absent);
     EXPECT_EQ(Caption("frmMain"), "&Close");
+    EXPECT_EQ(database.Opens().size(), 2); // made afresh after the failure
 }
 
 // A key holding a quote finds its row: keys are written into statements with quotes doubled.
 TEST_F(LanguageDatabaseTest, KeyWithAQuoteFindsItsRow) {
-    WriteDatabase(folder / "languages.mdb");
     EXPECT_EQ(TextLiteral("O'Brien"), "'O''Brien'");
     EXPECT_EQ(Caption("O'Brien"), "O'Brien's button");
     EXPECT_EQ(CurrentLanguageDatabaseState(), LanguageDatabaseState::Open);
 }
 
 TEST_F(LanguageDatabaseTest, ProviderNameIsTakenWhenTheObjectsAreCreated) {
-    WriteDatabase(folder / "languages.mdb");
+    testsupport::FakeProvider other(QStringLiteral("Orvane.Fake.OLEDB.2"));
+    other.Add(FormStrings);
     EXPECT_EQ(Caption("frmMain"), "&Close");
     AppSettings.ProviderName = QStringLiteral("No.Such.Provider");
     EXPECT_EQ(Caption("frmMain"), "&Close"); // no failure in between: the first name stays
-    EXPECT_TRUE(LanguageConnection()->ConnectionString.startsWith("Provider=Microsoft.Jet.OLEDB.4.0;"));
+    EXPECT_TRUE(LanguageConnection()->ConnectionString.startsWith("Provider=" + database.Name() + ";"));
 
+    database.FailStatements("database file not found");
+    EXPECT_EQ(Caption("frmMain"), "");
+    database.FailStatements(std::nullopt);
+    EXPECT_EQ(Caption("frmMain"), ""); // created again with the provider now named, not installed
+    AppSettings.ProviderName = other.Name();
+    EXPECT_EQ(Caption("frmMain"), "&Close");
+    EXPECT_TRUE(LanguageConnection()->ConnectionString.startsWith("Provider=Orvane.Fake.OLEDB.2;"));
+    EXPECT_EQ(database.Statements().size(), 3);
+    EXPECT_EQ(other.Statements().size(), 1);
+}
+
+// The file arriving, and going, while the program runs.
+class LanguageDatabaseFileTest : public LanguageFolderTest {
+protected:
+    void WriteFormStrings() {
+        WriteDatabase({{u"Languages", {{u"LanguageID", ColumnType::LongInteger}, {u"LanguageName", ColumnType::Text}}, {}},
+                       {u"FormStrings",
+                        {{u"FormName", ColumnType::Text},
+                         {u"ControlName", ColumnType::Text},
+                         {u"PropertyName", ColumnType::Text},
+                         {u"ENGLISH_US", ColumnType::LongText}},
+                        {{std::u16string(u"frmMain"), std::u16string(u"btClose"), std::u16string(u"Caption"),
+                          std::u16string(u"&Close")}}}});
+    }
+};
+
+TEST_F(LanguageDatabaseFileTest, MissingDatabaseFailsEachReadUntilItArrives) {
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(Caption("frmMain"), "");
+        EXPECT_EQ(CurrentLanguageDatabaseState(), LanguageDatabaseState::Absent);
+    }
+    WriteFormStrings(); // copied in while the program runs
+    EXPECT_EQ(Caption("frmMain"), "&Close");
     fs::remove(folder / "languages.mdb");
     EXPECT_EQ(Caption("frmMain"), "");
-    WriteDatabase(folder / "languages.mdb");
-    EXPECT_EQ(Caption("frmMain"), ""); // created again with the provider now named, not installed
-    AppSettings.ProviderName = Ace;
-    EXPECT_EQ(Caption("frmMain"), "&Close");
-    EXPECT_TRUE(LanguageConnection()->ConnectionString.startsWith("Provider=Microsoft.ACE.OLEDB.12.0;"));
+    EXPECT_EQ(CurrentLanguageDatabaseState(), LanguageDatabaseState::Absent);
 }
 
 } // namespace

@@ -12,29 +12,31 @@
 
 namespace {
 
-using jet::ColumnType;
-using jet::Null;
+using testsupport::Null;
 
-const jet::ColumnDef StringId{u"StringID", ColumnType::LongInteger};
-const jet::ColumnDef English{u"ENGLISH_US", ColumnType::LongText};
-const jet::ColumnDef French{u"FRENCH", ColumnType::LongText};
+const jet::ColumnDef StringId{u"StringID", jet::ColumnType::LongInteger};
+const jet::ColumnDef English{u"ENGLISH_US", jet::ColumnType::LongText};
 
-class MessagesTest : public LanguageFolderTest {};
+const testsupport::FakeColumn StringIdColumn{"StringID", ado::DataType::LongInteger};
+const testsupport::FakeColumn EnglishColumn{"ENGLISH_US", ado::DataType::LongText};
+const testsupport::FakeColumn FrenchColumn{"FRENCH", ado::DataType::LongText};
+
+class MessagesTest : public FakeLanguageDatabaseTest {};
 
 TEST_F(MessagesTest, LanguageTextWithEnglishFallbackForEveryIndexButThree) {
-    WriteDatabase({{u"MessageStrings",
-                    {StringId, English, French},
-                    {{1, u"Hello", u"Bonjour"},
-                     {2, u"Hello", u""},
-                     {3, u"Hello", Null{}},
-                     {4, u"", u""},
-                     {5, Null{}, Null{}},
-                     {6, u"First", u"Premier"},
-                     {6, u"Second", u"Second"},
-                     {100000, u"Large", u"Grand"},
-                     {207, u"No criteria", u"Aucun critère"},
-                     {208, u"No match", u"Aucune correspondance"},
-                     {209, u"No more", u"Plus rien"}}}});
+    database.Add({"MessageStrings",
+                  {StringIdColumn, EnglishColumn, FrenchColumn},
+                  {{1, u"Hello", u"Bonjour"},
+                   {2, u"Hello", u""},
+                   {3, u"Hello", Null},
+                   {4, u"", u""},
+                   {5, Null, Null},
+                   {6, u"First", u"Premier"},
+                   {6, u"Second", u"Second"},
+                   {100000, u"Large", u"Grand"},
+                   {207, u"No criteria", u"Aucun critère"},
+                   {208, u"No match", u"Aucune correspondance"},
+                   {209, u"No more", u"Plus rien"}}});
     struct Case {
         const char* what;
         QString column;
@@ -79,22 +81,25 @@ TEST_F(MessagesTest, LanguageTextWithEnglishFallbackForEveryIndexButThree) {
 TEST_F(MessagesTest, FailedReadGivesTheEmptyText) {
     struct Case {
         const char* what;
-        std::optional<TestTable> table; // nullopt: no database at all
+        std::optional<testsupport::FakeTable> table; // nullopt: no database at all
         int index;
         QString text;
     };
     const Case cases[] = {
         {"no database", std::nullopt, 3, ""},
-        {"no table", TestTable{u"FormStrings", {English}, {}}, 3, ""},
-        {"no language column", TestTable{u"MessageStrings", {StringId, English}, {{1, u"Hello"}}}, 3, ""},
-        {"no ENGLISH_US column", TestTable{u"MessageStrings", {StringId, French}, {{1, u"Bonjour"}}}, 1, ""},
-        {"no ENGLISH_US column, English", TestTable{u"MessageStrings", {StringId, French}, {{1, u"Bonjour"}}},
-         3, "Bonjour"},
+        {"no table", testsupport::FakeTable{"FormStrings", {EnglishColumn}, {}}, 3, ""},
+        {"no language column", testsupport::FakeTable{"MessageStrings", {StringIdColumn, EnglishColumn}, {{1, u"Hello"}}},
+         3, ""},
+        {"no ENGLISH_US column",
+         testsupport::FakeTable{"MessageStrings", {StringIdColumn, FrenchColumn}, {{1, u"Bonjour"}}}, 1, ""},
+        {"no ENGLISH_US column, English",
+         testsupport::FakeTable{"MessageStrings", {StringIdColumn, FrenchColumn}, {{1, u"Bonjour"}}}, 3, "Bonjour"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove(folder / "languages.mdb");
-        if (c.table) WriteDatabase({*c.table});
+        database.Clear();
+        database.FailOpens(c.table ? std::nullopt : std::optional<QString>("database file not found"));
+        if (c.table) database.Add(*c.table);
         LanguageSettings.LanguageColumn = "FRENCH";
         LanguageSettings.LanguageIndex = c.index;
         EXPECT_EQ(GetMessageString(1).toStdString(), c.text.toStdString());
@@ -105,7 +110,9 @@ TEST_F(MessagesTest, FailedReadGivesTheEmptyText) {
 
 // Nothing is kept between notices: a file deleted, replaced or rewritten under the running program
 // is what the very next notice reads, with no wait.
-TEST_F(MessagesTest, EachNoticeReadsTheFileAsItIsNow) {
+class MessagesFileTest : public LanguageFolderTest {};
+
+TEST_F(MessagesFileTest, EachNoticeReadsTheFileAsItIsNow) {
     const auto messages = [](const char16_t* text) {
         return std::vector<TestTable>{{u"MessageStrings", {StringId, English}, {{207, text}}}};
     };
@@ -147,7 +154,7 @@ TEST_F(MessagesTest, EachNoticeReadsTheFileAsItIsNow) {
 // Each notice issues its own statement, exactly this one, whether or not the number was asked for
 // before; English names its column alone, every other index adds ENGLISH_US.
 TEST_F(MessagesTest, EachNoticeIssuesOneStatement) {
-    WriteDatabase({{u"MessageStrings", {StringId, English, French}, {{207, u"No criteria", u""}}}});
+    database.Add({"MessageStrings", {StringIdColumn, EnglishColumn, FrenchColumn}, {{207, u"No criteria", u""}}});
     struct Case {
         QString column;
         int index;

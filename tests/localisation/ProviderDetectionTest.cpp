@@ -1,6 +1,10 @@
 // Which provider the program settles on, for each way the machine can be set up.
 #include "settings/Settings.h"
+#include "localisation/Languages.h"
 #include "localisation/ProviderDetection.h"
+#include "support/FakeProvider.h"
+#include "support/FakeRegistry.h"
+#include "support/SettingsFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -62,87 +66,93 @@ TEST(DetectOleDbProvider, TriesTheRegisteredProviderThenTheOtherName) {
 
 } // namespace
 
-#include "platform/jet/DatabaseWriter.h"
-
-#include <unistd.h>
-
 namespace {
 
+using registry::RootKey;
+using testsupport::FakeProvider;
+using testsupport::FakeRegistry;
+
+// The probe: one count on the Languages table of languages.mdb in the application folder, through
+// the named provider; anything that fails makes it fail.
 TEST(TestOleDbProvider, PassesWhenTheDatabaseAnswersTheCount) {
-    namespace fs = std::filesystem;
-    std::string pattern = (fs::temp_directory_path() / "orvane-probe-XXXXXX").string();
-    const fs::path folder = ::mkdtemp(pattern.data());
-    AppSettings.AppFolder = QString::fromStdString(folder.string()) + '/';
-    EXPECT_FALSE(TestOleDbProvider(JetProviderName)); // no database yet
-    {
-        jet::DatabaseWriter w(folder / "languages.mdb");
-        w.BeginTable(u"Languages", {{u"LanguageID", jet::ColumnType::LongInteger}}); // empty passes
-        w.Commit();
-    }
-    EXPECT_TRUE(TestOleDbProvider(JetProviderName));
-    EXPECT_TRUE(TestOleDbProvider(AceProviderName));
+    testsupport::SettingsFixture settings;
+    FakeProvider fake;
+    fake.FailOpens("database file not found");
+    EXPECT_FALSE(TestOleDbProvider(fake.Name())); // no database yet
+    fake.FailOpens(std::nullopt);
+    fake.Add({"Other", {{"A", ado::DataType::LongInteger}}, {}});
+    EXPECT_FALSE(TestOleDbProvider(fake.Name())); // no Languages table
+    fake.Add({"Languages", {{"LanguageID", ado::DataType::LongInteger}}, {}}); // empty passes
+    EXPECT_TRUE(TestOleDbProvider(fake.Name()));
+    fake.FailStatements("the disk is gone");
+    EXPECT_FALSE(TestOleDbProvider(fake.Name()));
+    EXPECT_EQ(fake.Opens(), QStringList(4, AppSettings.AppFolder + "languages.mdb"));
+    EXPECT_EQ(fake.Statements(), QStringList(3, "select count(*) as aa from Languages"));
+
     EXPECT_FALSE(TestOleDbProvider(QStringLiteral("Microsoft.Jet.OLEDB.3.51")));
     EXPECT_FALSE(TestOleDbProvider(QString()));
-    {
-        jet::DatabaseWriter w(folder / "languages.mdb");
-        w.BeginTable(u"Other", {{u"A", jet::ColumnType::LongInteger}});
-        w.Commit();
-    }
-    EXPECT_FALSE(TestOleDbProvider(JetProviderName)); // no Languages table
-    fs::remove_all(folder);
+    EXPECT_EQ(CurrentLanguageDatabaseState(), LanguageDatabaseState::Absent); // the probes' own objects
 }
 
-} // namespace
-
-#include <fstream>
-
-namespace {
+// The class key's default value, as the program sees it: in the 32-bit view, and only when it is text.
+TEST(DetectOleDbProvider, ReadsTheClassKeysDefaultValueInTheProgramsView) {
+    const QString name = QStringLiteral("Vendor.Provider.1");
+    const struct {
+        const char* what;
+        std::optional<registry::Value> value; // nullopt: the key without a default value
+        FakeRegistry::Views views;
+        std::optional<QString> read;
+    } cases[] = {
+        {"text", FakeRegistry::String(name), FakeRegistry::Views::Both, name},
+        {"expandable text, unexpanded", FakeRegistry::ExpandString("%P%"), FakeRegistry::Views::Both, "%P%"},
+        {"no default value", std::nullopt, FakeRegistry::Views::Both, ""},
+        {"a number", FakeRegistry::DWord(1), FakeRegistry::Views::Both, ""},
+        {"only in the 32-bit view", FakeRegistry::String(name), FakeRegistry::Views::Only32, name},
+        {"only in the 64-bit view", FakeRegistry::String(name), FakeRegistry::Views::Only64, std::nullopt},
+    };
+    FakeRegistry registry;
+    EXPECT_EQ(ProviderDetection().ReadClassKeyDefault(JetClassKey), std::nullopt); // no key
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        registry.Clear();
+        auto key = registry.Key(RootKey::ClassesRoot, JetClassKey, c.views);
+        if (c.value) key.Set("", *c.value);
+        EXPECT_EQ(ProviderDetection().ReadClassKeyDefault(JetClassKey), c.read);
+        EXPECT_EQ(ProviderDetection().ReadClassKeyDefault(AceClassKey), std::nullopt);
+    }
+}
 
 // A class key whose default value is not text names no provider: its probe fails and the other
 // well-known name is tried, instead of an error ending the start-up.
 TEST(DetectOleDbProvider, ClassKeyWithANumberForItsDefaultValueNamesNoProvider) {
-    namespace fs = std::filesystem;
-    std::string pattern = (fs::temp_directory_path() / "orvane-classkey-XXXXXX").string();
-    const fs::path folder = ::mkdtemp(pattern.data());
-    AppSettings.AppFolder = QString::fromStdString(folder.string()) + '/';
-    {
-        jet::DatabaseWriter w(folder / "languages.mdb");
-        w.BeginTable(u"Languages", {{u"LanguageID", jet::ColumnType::LongInteger}});
-        w.Commit();
-    }
-    std::ofstream(folder / "machine.reg") << "Windows Registry Editor Version 5.00\r\n\r\n"
-                                             "[HKEY_CLASSES_ROOT\\CLSID\\{dee35070-506b-11cf-b1aa-00aa00b8de95}]\r\n"
-                                             "@=dword:00000001\r\n";
-    ::setenv("ORVANE_MACHINE_REG", (folder / "machine.reg").c_str(), 1);
-    ::setenv("ORVANE_USER_REG", (folder / "user.reg").c_str(), 1);
+    testsupport::SettingsFixture settings;
+    FakeRegistry registry;
+    registry.Key(RootKey::ClassesRoot, JetClassKey).Set("@", FakeRegistry::DWord(1));
     QStringList probes;
     auto& p = ProviderDetection();
     const auto saved = p;
     p.Probe = [&](const QString& name) {
         probes << name;
-        return TestOleDbProvider(name);
+        return name == AceProviderName; // what TestOleDbProvider gives for "" is its own test's
     };
     p.ShowWarning = [](const QString&, const QString&) { ADD_FAILURE() << "warning shown"; };
     const QString result = DetectOleDbProvider();
     p = saved;
-    ::unsetenv("ORVANE_MACHINE_REG");
-    ::unsetenv("ORVANE_USER_REG");
     EXPECT_EQ(probes, (QStringList{QString(), AceProviderName}));
     EXPECT_EQ(result, AceProviderName);
-    fs::remove_all(folder);
 }
 
 } // namespace
 
+#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QtEndian>
 
 namespace {
 
 // An export from 64-bit Windows holds the Jet provider's key, which is for 32-bit programs only, under
 // WOW6432Node. This program is one: it finds the key there, and so does not ask for the database
-// engine to be installed when languages.mdb is missing.
+// engine to be installed when languages.mdb is missing. Read from .reg files through the whole chain.
 TEST(DetectOleDbProvider, FindsTheThirtyTwoBitClassKeysOfAnExportFromSixtyFourBitWindows) {
     const QString jet =
         QStringLiteral("{dee35070-506b-11cf-b1aa-00aa00b8de95}]\n@=\"Microsoft.Jet.OLEDB.4.0\"\n");
@@ -182,9 +192,8 @@ TEST(DetectOleDbProvider, FindsTheThirtyTwoBitClassKeysOfAnExportFromSixtyFourBi
          {JetProviderName, AceProviderName},
          true},
     };
-    QTemporaryDir folder; // holds no languages.mdb
-    ASSERT_TRUE(folder.isValid());
-    AppSettings.AppFolder = folder.path() + '/';
+    const testsupport::SettingsFixture settings; // its folder holds no languages.mdb
+    const QDir folder(AppSettings.AppFolder);
     AppSettings.AppTitle = QStringLiteral("Orvane");
     int version = 0;
     for (const auto& c : cases) {

@@ -9,6 +9,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -436,9 +437,20 @@ QString UserHiveFile() {
     return config + QStringLiteral("/orvane/user.reg");
 }
 
+namespace {
+
+std::atomic<const Registry*> installedRegistry{nullptr};
+
+} // namespace
+
 const Registry& SystemRegistry() {
+    if (const Registry* installed = installedRegistry.load(std::memory_order_acquire)) return *installed;
     static const FileRegistry registry;
     return registry;
+}
+
+const Registry* SetSystemRegistry(const Registry* registry) {
+    return installedRegistry.exchange(registry, std::memory_order_acq_rel);
 }
 
 } // namespace registry

@@ -95,8 +95,14 @@ QString MachineHiveFile();
 // ORVANE_USER_REG, else orvane/user.reg in ${XDG_CONFIG_HOME:-~/.config}.
 QString UserHiveFile();
 
-// The registry the program reads: a FileRegistry on the files above.
+// The registry the program reads: a FileRegistry on the files above, or the one installed in its
+// place.
 const Registry& SystemRegistry();
+
+// Installs the registry SystemRegistry() gives from now on, so that tests can stand another behind
+// the program's reads; nullptr puts the FileRegistry back. Returns the registry installed before
+// (nullptr for the FileRegistry). The caller owns the registry and keeps it alive while installed.
+const Registry* SetSystemRegistry(const Registry* registry);
 
 // The program's default view. It is a 32-bit program: on 64-bit Windows it runs under WOW64 and sees
 // the 32-bit view unless it asks for the other.

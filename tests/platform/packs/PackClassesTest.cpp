@@ -12,6 +12,7 @@
 #include "platform/packs/wwControls.h"
 #include "platform/packs/wwDialogs.h"
 #include "platform/vcl/Forms.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +23,6 @@
 
 #include <functional>
 #include <memory>
-
-[[maybe_unused]] static void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -29,10 +29,6 @@
 
 #include <functional>
 
-[[maybe_unused]] static void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-
 class UrlCatcher : public QObject {
     Q_OBJECT
 public slots:
@@ -514,3 +510,4 @@ TEST(ColorButtonTest, SwatchShowsTheColour) {
 } // namespace
 
 #include "PackControlsTest.moc"
+#include "support/QtPrinters.h"

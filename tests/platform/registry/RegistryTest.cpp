@@ -883,3 +883,54 @@ TEST_F(RegistryFiles, HiveFilesComeFromTheEnvironment) {
 }
 
 } // namespace
+
+namespace {
+
+// A registry with one value in one key, to stand in for the files.
+class OneValue final : public registry::Registry {
+public:
+    explicit OneValue(QString text) : Value_(Text(text)) {}
+    std::unique_ptr<registry::Key> OpenKey(RootKey root, const QString& path, KeyView) const override {
+        struct Opened final : registry::Key {
+            explicit Opened(Value value) : Held(std::move(value)) {}
+            std::optional<Value> ReadValue(const QString& name) const override {
+                return name == u"v" ? std::optional(Held) : std::nullopt;
+            }
+            Value Held;
+        };
+        if (root != RootKey::LocalMachine || path != u"SOFTWARE\\Test") return nullptr;
+        return std::make_unique<Opened>(Value_);
+    }
+
+private:
+    Value Value_;
+};
+
+// The program's registry can be replaced, and put back to the files, whose reading is unchanged.
+TEST_F(RegistryFiles, AnInstalledRegistryStandsInForTheFilesUntilRemoved) {
+    ScopedEnvironment environment;
+    environment.Set("ORVANE_MACHINE_REG",
+                    QFile::encodeName(Write(Encode(V5 + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Test]\n\"v\"=\"file\"\n",
+                                                   Encoding::Utf8))));
+    environment.Set("ORVANE_USER_REG", QFile::encodeName(Missing));
+    const auto systemValue = [] {
+        return Read(registry::SystemRegistry(), RootKey::LocalMachine, "SOFTWARE\\Test", "v");
+    };
+    const registry::Registry* const files = &registry::SystemRegistry();
+    EXPECT_EQ(systemValue(), Text(u"file"));
+
+    const OneValue first(QStringLiteral("first")), second(QStringLiteral("second"));
+    EXPECT_EQ(registry::SetSystemRegistry(&first), nullptr);
+    EXPECT_EQ(&registry::SystemRegistry(), &first);
+    EXPECT_EQ(systemValue(), Text(u"first"));
+    EXPECT_EQ(registry::SetSystemRegistry(&second), &first);
+    EXPECT_EQ(systemValue(), Text(u"second"));
+    EXPECT_EQ(registry::SetSystemRegistry(&first), &second);
+    EXPECT_EQ(systemValue(), Text(u"first"));
+
+    EXPECT_EQ(registry::SetSystemRegistry(nullptr), &first);
+    EXPECT_EQ(&registry::SystemRegistry(), files);
+    EXPECT_EQ(systemValue(), Text(u"file"));
+}
+
+} // namespace

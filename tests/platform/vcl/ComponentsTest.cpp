@@ -14,11 +14,6 @@
 #include <functional>
 #include <memory>
 
-// Found by the test framework through QString's namespace.
-[[maybe_unused]] static void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-
 class TfrmSample : public TForm {
     Q_OBJECT
 public:
@@ -342,3 +337,4 @@ TEST(ComponentTest, AutoSizedImageAlignedToTheTopTakesThePicturesHeight) {
 } // namespace
 
 #include "ComponentsTest.moc"
+#include "support/QtPrinters.h"

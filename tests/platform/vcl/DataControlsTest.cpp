@@ -5,6 +5,7 @@
 #include "platform/vcl/DBCtrls.h"
 #include "platform/vcl/DBGrids.h"
 #include "platform/vcl/Forms.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,6 @@
 #include <QRadioButton>
 
 #include <functional>
-
-[[maybe_unused]] static void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

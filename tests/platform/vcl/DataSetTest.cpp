@@ -1,6 +1,7 @@
 // The in-memory data set: navigation, editing, typed fields, filter, search, and the table model
 // that grids show it through.
 #include "platform/vcl/DB.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +9,6 @@
 
 #include <functional>
 #include <memory>
-
-[[maybe_unused]] static void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The file dialogs' filters and set-up, and the message dialogs: what they would show, seen
 // without a modal loop.
 #include "platform/vcl/Dialogs.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +12,6 @@
 
 #include <map>
 #include <optional>
-
-[[maybe_unused]] static void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "platform/packs/frxClass.h"
 #include "platform/packs/wwFilterDlg.h"
 #include "platform/packs/wwLocateDlg.h"
+#include "support/SettingsFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -31,22 +32,14 @@ void PrintTo(const Language& language, std::ostream* out) {
 class GalleryTest : public ::testing::TestWithParam<Language> {
 protected:
     void SetUp() override {
-        savedLanguage = LanguageSettings;
-        savedApp = AppSettings;
+        // The sample database the program ships, not a folder of the test's own.
         AppSettings.AppFolder = QStringLiteral(ORVANE_SAMPLE_LANGUAGE_FOLDER);
         AppSettings.ProviderName = QStringLiteral("Microsoft.Jet.OLEDB.4.0");
         LanguageSettings.LanguageColumn = QLatin1String(GetParam().Column);
         LanguageSettings.LanguageIndex = GetParam().Index;
-        DropLanguageDatabase();
-    }
-    void TearDown() override {
-        LanguageSettings = savedLanguage;
-        AppSettings = savedApp;
-        DropLanguageDatabase();
     }
 
-    LanguageSettingsRecord savedLanguage;
-    decltype(AppSettings) savedApp;
+    testsupport::SettingsFixture settings{"orvane-gallery"};
 };
 
 TComponent* Owned(const TComponent& owner, const QString& name) {
