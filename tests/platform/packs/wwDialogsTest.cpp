@@ -72,7 +72,7 @@ protected:
         LanguageSettings.LanguageColumn = "FRENCH";
         DropLanguageDatabase();
         WriteLanguageDatabase();
-        MessageDlgHandler = [this](TMsgDlgType type, const QString& text, TMsgDlgButtons buttons) {
+        MessageDlgHandler = [this](TMsgDlgType type, const QString& text, TMsgDlgButtons buttons, const QString&) {
             boxes.push_back({type, text, buttons});
             return int(mrOk);
         };
