@@ -2,17 +2,17 @@
 
 #include "settings/Logging.h"
 #include "settings/Settings.h"
+#include "platform/vcl/Dialogs.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QMessageBox>
 #include <QTimer>
 
 #include <chrono>
 
 void ShowErrorBox(const QString& text) {
     qCDebug(lcStartup).noquote() << "error" << text;
-    QMessageBox::critical(QApplication::activeWindow(), AppSettings.AppTitle, text);
+    MessageDlgWithCaption(AppSettings.AppTitle, text, mtError, {mbOK});
 }
 
 void ReportShownForBenchmark() {

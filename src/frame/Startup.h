@@ -4,7 +4,7 @@
 #include <QStringList>
 
 // Shows an error the way unhandled errors of event handlers are shown: a standard error box with
-// the error's text.
+// the error's text under the program's title (AppSettings.AppTitle), through MessageDlg's path.
 void ShowErrorBox(const QString& text);
 
 // For the start-up benchmark: when ORVANE_EXIT_WHEN_SHOWN names a file, the moment the window is

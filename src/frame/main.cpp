@@ -1,5 +1,6 @@
 // Orvane: starts the application, creates the main window and runs until it is closed.
 #include "frame/MainForm.h"
+#include "localisation/LanguageLocaliser.h"
 #include "platform/jet/JetProvider.h"
 
 #include <QApplication>
@@ -8,6 +9,9 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     jet::InstallProviders();
+    // Before the first form: forms that translate themselves ask the installed localiser.
+    LanguageLocaliser localiser;
+    InstallLocaliser(&localiser);
     QApplication::setApplicationName(QStringLiteral("orvane"));
     // Closing the main window ends the program.
     QApplication::setQuitOnLastWindowClosed(true);
@@ -23,5 +27,6 @@ int main(int argc, char* argv[]) {
     window.show();
     const int status = QApplication::exec();
     frmMain = nullptr;
+    InstallLocaliser(nullptr);
     return status;
 }

@@ -4,11 +4,6 @@
 
 #include <cstdint>
 
-// Numbers of the notices the grid pack's locate and filter dialogs show.
-inline constexpr std::uint32_t MessageNoSearchedFields = 207; // no field has search criteria
-inline constexpr std::uint32_t MessageNoMatch = 208;          // a search from the first record found nothing
-inline constexpr std::uint32_t MessageNoNextMatch = 209;      // a search for the next match found nothing
-
 // The statement a notice issues: the language's column, and ENGLISH_US as well for every
 // LanguageIndex but 3 (English), from the MessageStrings row of that number.
 QString MessageStatement(std::uint32_t stringId);

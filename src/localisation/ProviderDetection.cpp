@@ -5,9 +5,9 @@
 #include "localisation/Languages.h"
 #include "platform/ado/Connection.h"
 #include "platform/registry/Registry.h"
+#include "platform/vcl/Dialogs.h"
 
 #include <QCoreApplication>
-#include <QMessageBox>
 
 bool TestOleDbProvider(const QString& providerName) {
     auto connection = std::make_unique<ado::Connection>();
@@ -41,7 +41,7 @@ ProviderDetectionPlatform& ProviderDetection() {
         },
         [](const QString& caption, const QString& text) {
             qCDebug(lcStartup).noquote() << "warning" << text;
-            QMessageBox::warning(nullptr, caption, text, QMessageBox::Ok);
+            MessageDlgWithCaption(caption, text, mtWarning, {mbOK});
         },
         [] { QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection); },
     };

@@ -23,7 +23,8 @@ struct ProviderDetectionPlatform {
     // The default value of a key under HKEY_CLASSES_ROOT: nullopt when the key does not open, the
     // empty text for a missing default value, or one that is not text.
     std::function<std::optional<QString>(const QString& key)> ReadClassKeyDefault;
-    // A modal warning box with one OK button.
+    // A modal warning box with one OK button under that caption (by default through MessageDlg's
+    // path, so that its handler sees it).
     std::function<void(const QString& caption, const QString& text)> ShowWarning;
     // Asks the program to end once its event loop runs.
     std::function<void()> Terminate;

@@ -2,6 +2,7 @@
 // and the empty text whenever nothing can be read.
 #include "localisation/Messages.h"
 #include "LanguageFolder.h"
+#include "platform/packs/wwDialogs.h"
 #include "support/LogCapture.h"
 
 #include <QRegularExpression>

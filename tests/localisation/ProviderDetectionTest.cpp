@@ -4,6 +4,7 @@
 #include "localisation/ProviderDetection.h"
 #include "support/FakeProvider.h"
 #include "support/FakeRegistry.h"
+#include "support/MessageBoxRecorder.h"
 #include "support/SettingsFixture.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +12,18 @@
 #include <QStringList>
 
 #include <map>
+#include <vector>
 
 namespace {
 
 const QString Other = QStringLiteral("Vendor.Provider.1");
+
+// The boxes shown: the warning, if any, through MessageDlg under the program's title (not the
+// application's display name).
+std::vector<testsupport::ShownBox> Boxes(bool warned) {
+    if (!warned) return {};
+    return {{mtWarning, "Please Install AccessDatabaseEngine.", {mbOK}, "Orvane"}};
+}
 
 TEST(DetectOleDbProvider, TriesTheRegisteredProviderThenTheOtherName) {
     const struct {
@@ -40,7 +49,7 @@ TEST(DetectOleDbProvider, TriesTheRegisteredProviderThenTheOtherName) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QStringList probes;
-        QString warning;
+        testsupport::MessageBoxRecorder recorder; // the warning box, shown through MessageDlg
         int terminated = 0;
         auto& p = ProviderDetection();
         const auto saved = p;
@@ -53,13 +62,12 @@ TEST(DetectOleDbProvider, TriesTheRegisteredProviderThenTheOtherName) {
             probes << name;
             return c.working.contains(name);
         };
-        p.ShowWarning = [&](const QString& caption, const QString& text) { warning = caption + "|" + text; };
         p.Terminate = [&] { ++terminated; };
         const QString result = DetectOleDbProvider();
         p = saved;
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(probes, c.probes);
-        EXPECT_EQ(warning, c.warned ? QStringLiteral("Orvane|Please Install AccessDatabaseEngine.") : QString());
+        EXPECT_EQ(recorder.boxes, Boxes(c.warned));
         EXPECT_EQ(terminated, c.warned ? 1 : 0);
     }
 }
@@ -216,7 +224,7 @@ TEST(DetectOleDbProvider, FindsTheThirtyTwoBitClassKeysOfAnExportFromSixtyFourBi
         ::setenv("ORVANE_USER_REG", QFile::encodeName(folder.filePath("user.reg")).constData(), 1);
 
         QStringList probes;
-        QString warning;
+        testsupport::MessageBoxRecorder recorder; // the warning box, shown through MessageDlg
         int terminated = 0;
         auto& p = ProviderDetection();
         const auto saved = p;
@@ -224,7 +232,6 @@ TEST(DetectOleDbProvider, FindsTheThirtyTwoBitClassKeysOfAnExportFromSixtyFourBi
             probes << name;
             return TestOleDbProvider(name);
         };
-        p.ShowWarning = [&](const QString& caption, const QString& text) { warning = caption + "|" + text; };
         p.Terminate = [&] { ++terminated; };
         const QString result = DetectOleDbProvider();
         p = saved;
@@ -232,8 +239,7 @@ TEST(DetectOleDbProvider, FindsTheThirtyTwoBitClassKeysOfAnExportFromSixtyFourBi
         ::unsetenv("ORVANE_USER_REG");
         EXPECT_EQ(result, JetProviderName);
         EXPECT_EQ(probes, c.probes);
-        EXPECT_EQ(warning,
-                  c.warned ? QStringLiteral("Orvane|Please Install AccessDatabaseEngine.") : QString());
+        EXPECT_EQ(recorder.boxes, Boxes(c.warned));
         EXPECT_EQ(terminated, c.warned ? 1 : 0);
     }
 }

@@ -6,6 +6,7 @@
 #include "platform/jet/JetProvider.h"
 #include "platform/vcl/SysUtils.h"
 #include "localisation/FormTranslator.h"
+#include "localisation/LanguageLocaliser.h"
 #include "localisation/Languages.h"
 
 #include <QApplication>
@@ -111,6 +112,9 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("orvane-gallery"));
     QApplication::setQuitOnLastWindowClosed(true);
+    // The locate and filter dialogs of the packs page ask the installed localiser for their texts.
+    LanguageLocaliser localiser;
+    InstallLocaliser(&localiser);
     TfrmGallery window(nullptr);
     window.ShowPage(page);
     if (const QScreen* screen = QGuiApplication::primaryScreen())

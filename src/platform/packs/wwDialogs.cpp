@@ -1,8 +1,8 @@
 #include "platform/packs/wwDialogs.h"
 
-#include "localisation/Messages.h"
 #include "platform/packs/wwFilterDlg.h"
 #include "platform/packs/wwLocateDlg.h"
+#include "platform/vcl/Localiser.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -175,7 +175,7 @@ bool TwwLocateDialog::Find(bool fromFirst) {
     if (!dataSet) return false;
     if (criteria_.SearchValue.isEmpty()) return OpenDialog(!fromFirst);
     if (LocateRecord(*dataSet, criteria_, fromFirst ? 1 : dataSet->RecNo() + 1) > 0) return true;
-    if (showMessages_) MessageDlg(GetMessageString(MessageNoNextMatch), mtInformation, {mbOK}, 0);
+    if (showMessages_) MessageDlg(LocalisedMessage(MessageNoNextMatch), mtInformation, {mbOK}, 0);
     return false;
 }
 

@@ -19,10 +19,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
 class QEventLoop;
+
+// Numbers of the notices the locate and filter dialogs show; their texts come from the installed
+// localiser (platform/vcl/Localiser.h).
+inline constexpr std::uint32_t MessageNoSearchedFields = 207; // no field has search criteria
+inline constexpr std::uint32_t MessageNoMatch = 208;          // a search from the first record found nothing
+inline constexpr std::uint32_t MessageNoNextMatch = 209;      // a search for the next match found nothing
 
 // In the order of the entries of the dialogs' MatchTypeGroup.
 enum TwwLocateMatchType { mtExactMatch, mtPartialMatchStart, mtPartialMatchAny };

@@ -1,9 +1,7 @@
 #include "platform/packs/wwFilterDlg.h"
 
-#include "localisation/FormTranslator.h"
-#include "localisation/Languages.h"
-#include "localisation/Messages.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Localiser.h"
 
 #include <QScopedValueRollback>
 
@@ -111,7 +109,7 @@ TwwFilterDlg::~TwwFilterDlg() {
 }
 
 void TwwFilterDlg::FormCreate() {
-    TranslateForm(LanguageSettings.LanguageIndex, this, true);
+    LocaliseForm(*this);
 }
 
 void TwwFilterDlg::SetDataSource(TDataSource* source) {
@@ -215,7 +213,7 @@ QString TwwFilterDlg::Summary() const {
 void TwwFilterDlg::ViewButtonClick(TComponent*) {
     if (!TakeOverCriteria()) return;
     if (fieldInfo_.empty()) {
-        MessageDlg(GetMessageString(MessageNoSearchedFields), mtInformation, {mbOK}, 0);
+        MessageDlg(LocalisedMessage(MessageNoSearchedFields), mtInformation, {mbOK}, 0);
         return;
     }
     MessageDlg(Summary(), mtInformation, {mbOK}, 0);
@@ -227,7 +225,7 @@ void TwwFilterDlg::FieldTabSetChanging(TComponent*, bool& allowChange) {
         return;
     }
     if (FieldTabSet->ActivePage() == tsAll && fieldInfo_.empty()) {
-        MessageDlg(GetMessageString(MessageNoSearchedFields), mtInformation, {mbOK}, 0);
+        MessageDlg(LocalisedMessage(MessageNoSearchedFields), mtInformation, {mbOK}, 0);
         allowChange = false;
     }
 }

@@ -1,9 +1,7 @@
 #include "platform/packs/wwLocateDlg.h"
 
-#include "localisation/FormTranslator.h"
-#include "localisation/Languages.h"
-#include "localisation/Messages.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Localiser.h"
 
 #include <algorithm>
 
@@ -54,7 +52,7 @@ TwwLocateDlg::TwwLocateDlg(TComponent* owner) : TwwDialogForm(owner) {
 }
 
 void TwwLocateDlg::FormCreate() {
-    TranslateForm(LanguageSettings.LanguageIndex, this, true);
+    LocaliseForm(*this);
 }
 
 void TwwLocateDlg::SetDataSource(TDataSource* source) {
@@ -106,7 +104,7 @@ bool TwwLocateDlg::Search(bool fromFirst) {
     if (!dataSet) return found_ = false;
     found_ = LocateRecord(*dataSet, Criteria(), fromFirst ? 1 : dataSet->RecNo() + 1) > 0;
     if (!found_)
-        MessageDlg(GetMessageString(fromFirst ? MessageNoMatch : MessageNoNextMatch), mtInformation, {mbOK},
+        MessageDlg(LocalisedMessage(fromFirst ? MessageNoMatch : MessageNoNextMatch), mtInformation, {mbOK},
                    0);
     return found_;
 }

@@ -159,8 +159,13 @@ const char* const ModalResultProperty = "ModalResult";
 
 std::unique_ptr<QMessageBox> CreateMessageDialog(const QString& msg, TMsgDlgType type,
                                                  TMsgDlgButtons buttons) {
+    return CreateMessageDialog(QGuiApplication::applicationDisplayName(), msg, type, buttons);
+}
+
+std::unique_ptr<QMessageBox> CreateMessageDialog(const QString& caption, const QString& msg, TMsgDlgType type,
+                                                 TMsgDlgButtons buttons) {
     auto box = std::make_unique<QMessageBox>(QApplication::activeWindow());
-    box->setWindowTitle(QGuiApplication::applicationDisplayName());
+    box->setWindowTitle(caption);
     box->setIcon(IconOf(type));
     box->setTextFormat(Qt::PlainText);
     box->setText(msg);
@@ -176,8 +181,13 @@ std::unique_ptr<QMessageBox> CreateMessageDialog(const QString& msg, TMsgDlgType
 }
 
 int MessageDlg(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int /*helpCtx*/) {
-    if (MessageDlgHandler) return MessageDlgHandler(type, msg, buttons);
-    const std::unique_ptr<QMessageBox> box = CreateMessageDialog(msg, type, buttons);
+    return MessageDlgWithCaption(QGuiApplication::applicationDisplayName(), msg, type, buttons);
+}
+
+int MessageDlgWithCaption(const QString& caption, const QString& msg, TMsgDlgType type,
+                          TMsgDlgButtons buttons) {
+    if (MessageDlgHandler) return MessageDlgHandler(type, msg, buttons, caption);
+    const std::unique_ptr<QMessageBox> box = CreateMessageDialog(caption, msg, type, buttons);
     box->exec();
     const QAbstractButton* chosen = box->clickedButton();
     return chosen ? chosen->property(ModalResultProperty).toInt() : static_cast<int>(mrCancel);

@@ -125,8 +125,9 @@ enum TModalResult {
 };
 
 // Takes the place of the message box when set (tests see what would be shown): it gets the
-// type, the text and the buttons, and returns the modal result.
-using TMessageDlgHandler = std::function<int(TMsgDlgType type, const QString& text, TMsgDlgButtons buttons)>;
+// type, the text, the buttons and the caption, and returns the modal result.
+using TMessageDlgHandler =
+    std::function<int(TMsgDlgType type, const QString& text, TMsgDlgButtons buttons, const QString& caption)>;
 extern TMessageDlgHandler MessageDlgHandler;
 
 // Shows text as given in a modal box with the application's title as caption, the type's icon
@@ -134,8 +135,14 @@ extern TMessageDlgHandler MessageDlgHandler;
 // result of the button chosen (mrCancel when the box is closed otherwise). There is no help to
 // show: helpCtx is not used.
 int MessageDlg(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx);
+// The same box under a caption the caller gives: the start-up sequence's boxes bear the program's
+// title.
+int MessageDlgWithCaption(const QString& caption, const QString& msg, TMsgDlgType type,
+                          TMsgDlgButtons buttons);
 // A box with an OK button and no icon.
 void ShowMessage(const QString& msg);
 // The box MessageDlg shows; each button carries its modal result in the property "ModalResult".
 std::unique_ptr<QMessageBox> CreateMessageDialog(const QString& msg, TMsgDlgType type,
+                                                 TMsgDlgButtons buttons);
+std::unique_ptr<QMessageBox> CreateMessageDialog(const QString& caption, const QString& msg, TMsgDlgType type,
                                                  TMsgDlgButtons buttons);

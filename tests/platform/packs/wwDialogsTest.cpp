@@ -1,13 +1,12 @@
 // The grid pack's locate and filter dialogs over a small data set, driven as a user would: what
-// they find and filter, the notices they show, and their texts from a language database written
-// at test time.
+// they find and filter, the notices they show, and the texts they take from the installed
+// localiser (a table here).
 #include "platform/packs/wwDialogs.h"
 #include "platform/packs/wwFilterDlg.h"
 #include "platform/packs/wwLocateDlg.h"
 
-#include "settings/Settings.h"
-#include "localisation/Languages.h"
-#include "platform/jet/DatabaseWriter.h"
+#include "support/FakeLocaliser.h"
+#include "support/MessageBoxRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,34 +14,17 @@
 #include <QKeyEvent>
 #include <QTimer>
 
-#include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 [[maybe_unused]] static void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';
 }
-
-namespace {
-
-struct Box {
-    TMsgDlgType Type;
-    QString Text;
-    TMsgDlgButtons Buttons;
-    bool operator==(const Box&) const = default;
-};
-
-[[maybe_unused]] void PrintTo(const Box& box, std::ostream* os) {
-    *os << "{type " << box.Type << ", \"" << box.Text.toStdString() << "\", "
-        << (box.Buttons == TMsgDlgButtons{mbOK} ? "OK" : "other buttons") << "}";
-}
-
-} // namespace
 
 [[maybe_unused]] static void PrintTo(const TwwFieldInfo& info, std::ostream* os) {
     *os << "{" << info.FieldName.toStdString() << ", \"" << info.SearchValue.toStdString() << "\", match "
@@ -51,8 +33,11 @@ struct Box {
 
 namespace {
 
+using Box = testsupport::ShownBox;
+
+// Under the application's title, as every MessageDlg box.
 Box Information(const QString& text) {
-    return {mtInformation, text, {mbOK}};
+    return {mtInformation, text, {mbOK}, QGuiApplication::applicationDisplayName()};
 }
 
 const QString NoSearchedFields = "Aucun critère de recherche";
@@ -62,20 +47,24 @@ const QString NoNextMatch = "Plus aucune correspondance";
 class DialogsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orvane-dialogs-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-        AppSettings.AppFolder = QString::fromStdString(folder.string()) + '/';
-        AppSettings.ProviderName = "Microsoft.Jet.OLEDB.4.0";
-        saved = LanguageSettings;
-        LanguageSettings.LanguageIndex = 5;
-        LanguageSettings.LanguageColumn = "FRENCH";
-        DropLanguageDatabase();
-        WriteLanguageDatabase();
-        MessageDlgHandler = [this](TMsgDlgType type, const QString& text, TMsgDlgButtons buttons) {
-            boxes.push_back({type, text, buttons});
-            return int(mrOk);
-        };
+        localiser.emplace(
+            std::vector<testsupport::FormText>{
+                {"wwLocateDlg", "wwLocateDlg", "Caption", "Rechercher une valeur"},
+                {"wwLocateDlg", "FieldNameLabel", "Caption", "Nom du &champ :"},
+                {"wwLocateDlg", "MatchTypeGroup", "Caption", "Type de correspondance"},
+                {"wwLocateDlg", "MatchTypeGroup", "Items1", "Au début"},
+                {"wwLocateDlg", "FirstButton", "Caption", "&Premier"},
+                {"wwLocateDlg", "NextButton", "Caption", "&Suivant"},
+                {"wwFilterDlg", "wwFilterDlg", "Caption", "Filtre"},
+                {"wwFilterDlg", "tsSearched", "Caption", "&Recherchés"},
+                {"wwFilterDlg", "ViewButton", "Caption", "Voir le ré&sumé"},
+                {"wwFilterDlg", "MatchTypeGroup", "Items1", "Au début"},
+                {"wwFilterDlg", "MatchTypeGroup", "Items2", "N'importe où"},
+                {"wwFilterDlg", "CaseSensitiveCheckBox", "Caption", "Respecter la c&asse"},
+            },
+            std::map<std::uint32_t, QString>{{MessageNoSearchedFields, NoSearchedFields},
+                                             {MessageNoMatch, NoMatch},
+                                             {MessageNoNextMatch, NoNextMatch}});
 
         ID = new TIntegerField(Customers.get());
         ID->SetFieldName("ID");
@@ -96,57 +85,7 @@ protected:
         Customers->First();
         Source->SetDataSet(Customers.get());
     }
-    void TearDown() override {
-        MessageDlgHandler = nullptr;
-        TwwDialogForm::ShowModalHandler = nullptr;
-        LanguageSettings = saved;
-        DropLanguageDatabase();
-        std::filesystem::remove_all(folder);
-    }
-
-    void WriteLanguageDatabase() {
-        using jet::ColumnType;
-        struct FormRow {
-            const char16_t *Form, *Control, *Property, *English, *French;
-        };
-        const FormRow formRows[] = {
-            {u"wwLocateDlg", u"wwLocateDlg", u"Caption", u"Locate Field Value", u"Rechercher une valeur"},
-            {u"wwLocateDlg", u"FieldNameLabel", u"Caption", u"&Field name:", u"Nom du &champ :"},
-            {u"wwLocateDlg", u"MatchTypeGroup", u"Caption", u"Match type", u"Type de correspondance"},
-            {u"wwLocateDlg", u"MatchTypeGroup", u"Items1", u"Partial match at beginning", u"Au début"},
-            {u"wwLocateDlg", u"FirstButton", u"Caption", u"Fi&rst", u"&Premier"},
-            {u"wwLocateDlg", u"NextButton", u"Caption", u"&Next", u"&Suivant"},
-            {u"wwFilterDlg", u"wwFilterDlg", u"Caption", u"Filter", u"Filtre"},
-            {u"wwFilterDlg", u"tsSearched", u"Caption", u"&Searched", u"&Recherchés"},
-            {u"wwFilterDlg", u"ViewButton", u"Caption", u"View Su&mmary", u"Voir le ré&sumé"},
-            {u"wwFilterDlg", u"MatchTypeGroup", u"Items1", u"Partial match at beginning", u"Au début"},
-            {u"wwFilterDlg", u"MatchTypeGroup", u"Items2", u"Partial match anywhere", u"N'importe où"},
-            {u"wwFilterDlg", u"CaseSensitiveCheckBox", u"Caption", u"&Case sensitive",
-             u"Respecter la c&asse"},
-        };
-        jet::DatabaseWriter w(folder / "languages.mdb");
-        w.BeginTable(u"FormStrings", {{u"FormName", ColumnType::Text},
-                                      {u"ControlName", ColumnType::Text},
-                                      {u"PropertyName", ColumnType::Text},
-                                      {u"ENGLISH_US", ColumnType::LongText},
-                                      {u"FRENCH", ColumnType::LongText}});
-        for (const FormRow& r : formRows)
-            w.AddRow(std::vector<jet::Value>{std::u16string(r.Form), std::u16string(r.Control),
-                                             std::u16string(r.Property), std::u16string(r.English),
-                                             std::u16string(r.French)});
-        w.BeginTable(u"MessageStrings", {{u"StringID", ColumnType::LongInteger},
-                                         {u"ENGLISH_US", ColumnType::LongText},
-                                         {u"FRENCH", ColumnType::LongText}});
-        w.AddRow(std::vector<jet::Value>{207, u"No criteria", NoSearchedFields.toStdU16String()});
-        w.AddRow(std::vector<jet::Value>{208, u"No match", NoMatch.toStdU16String()});
-        w.AddRow(std::vector<jet::Value>{209, u"No more matches", NoNextMatch.toStdU16String()});
-        w.Commit();
-    }
-
-    void RemoveLanguageDatabase() {
-        DropLanguageDatabase();
-        std::filesystem::remove(folder / "languages.mdb");
-    }
+    void TearDown() override { TwwDialogForm::ShowModalHandler = nullptr; }
 
     std::unique_ptr<TwwLocateDlg> LocateDlg() {
         auto dialog = std::make_unique<TwwLocateDlg>(nullptr);
@@ -189,9 +128,9 @@ protected:
         return names;
     }
 
-    std::filesystem::path folder;
-    LanguageSettingsRecord saved;
-    std::vector<Box> boxes;
+    std::optional<testsupport::FakeLocaliser> localiser;
+    testsupport::MessageBoxRecorder recorder;
+    std::vector<Box>& boxes = recorder.boxes;
     std::unique_ptr<TDataSet> Customers = std::make_unique<TDataSet>(nullptr);
     std::unique_ptr<TDataSource> Source = std::make_unique<TDataSource>(nullptr);
     TField* ID = nullptr;
@@ -226,6 +165,9 @@ TEST_F(DialogsTest, TranslatedWhenCreated) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.shown, c.expected) << c.what;
+    // Each once, when created; no notice is looked up.
+    EXPECT_EQ(localiser->translatedForms, (std::vector<QString>{"wwLocateDlg", "wwFilterDlg"}));
+    EXPECT_TRUE(localiser->askedNotices.empty());
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -269,8 +211,9 @@ TEST_F(DialogsTest, LocateDialogMovesToEachMatchAndSaysWhenThereIsNone) {
     }
 }
 
-// The text as the database returns it, also when there is none to return; the dialogs open all
-// the same, with their designer's texts.
+// The text as the localiser returns it. With none installed a notice's text is empty, as when the
+// language database cannot be read: the box shows all the same, and the dialogs open with their
+// designer's texts.
 TEST_F(DialogsTest, NoticesShowTheLookedUpTextAsReturned) {
     struct Trigger {
         const char* what;
@@ -309,9 +252,9 @@ TEST_F(DialogsTest, NoticesShowTheLookedUpTextAsReturned) {
          NoSearchedFields},
     };
     for (const bool present : {true, false}) {
-        if (!present) RemoveLanguageDatabase();
+        if (!present) localiser.reset();
         for (const Trigger& t : triggers) {
-            SCOPED_TRACE(std::string(t.what) + (present ? "" : ", database missing"));
+            SCOPED_TRACE(std::string(t.what) + (present ? "" : ", no localiser"));
             boxes.clear();
             t.run();
             EXPECT_EQ(boxes, std::vector<Box>{Information(present ? t.notice : QString())});
@@ -407,7 +350,10 @@ TEST_F(DialogsTest, LocateComponentWithoutValueOpensTheDialog) {
 }
 
 TEST_F(DialogsTest, ComponentsWithoutAnActiveDataSetWarnInThePacksOwnWords) {
-    const Box warning{mtWarning, "DataSource does not refer to an active table!", {mbOK}};
+    const Box warning{mtWarning,
+                      "DataSource does not refer to an active table!",
+                      {mbOK},
+                      QGuiApplication::applicationDisplayName()};
     TDataSource empty(nullptr);
     struct State {
         const char* what;

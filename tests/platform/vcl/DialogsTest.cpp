@@ -1,6 +1,7 @@
 // The file dialogs' filters and set-up, and the message dialogs: what they would show, seen
 // without a modal loop.
 #include "platform/vcl/Dialogs.h"
+#include "support/MessageBoxRecorder.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@
 #include <QMessageBox>
 
 #include <map>
-#include <optional>
+#include <vector>
 
 namespace {
 
@@ -69,30 +70,24 @@ TEST(FileDialogTest, DialogIsSetUpFromTheProperties) {
     EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
 }
 
-// Tests see what would be shown through the handler, which answers in place of the user.
+// Tests see what would be shown through the handler, which answers in place of the user: the
+// application's title as caption unless the caller gives one.
 TEST(MessageDialogTest, HandlerSeesWhatWouldBeShown) {
-    struct Shown {
-        TMsgDlgType type;
-        QString text;
-        TMsgDlgButtons buttons;
-    };
-    std::optional<Shown> shown;
-    MessageDlgHandler = [&](TMsgDlgType type, const QString& text, TMsgDlgButtons buttons) {
-        shown = Shown{type, text, buttons};
-        return static_cast<int>(mrNo);
-    };
-    EXPECT_EQ(MessageDlg("Delete the site?", mtConfirmation, {mbYes, mbNo}, 0), mrNo);
-    ASSERT_TRUE(shown);
-    EXPECT_EQ(shown->type, mtConfirmation);
-    EXPECT_EQ(shown->text, "Delete the site?");
-    EXPECT_EQ(shown->buttons, (TMsgDlgButtons{mbNo, mbYes}));
-    EXPECT_FALSE(shown->buttons.Contains(mbOK));
-
-    ShowMessage("");
-    EXPECT_EQ(shown->type, mtCustom);
-    EXPECT_EQ(shown->text, "");
-    EXPECT_EQ(shown->buttons, TMsgDlgButtons{mbOK});
-    MessageDlgHandler = nullptr;
+    const QString title = QGuiApplication::applicationDisplayName();
+    QGuiApplication::setApplicationDisplayName("Orvane");
+    {
+        testsupport::MessageBoxRecorder recorder(mrNo);
+        EXPECT_EQ(MessageDlg("Delete the site?", mtConfirmation, {mbYes, mbNo}, 0), mrNo);
+        ShowMessage("");
+        EXPECT_EQ(MessageDlgWithCaption("Orvane Setup", "The disk is full.", mtError, {mbOK}), mrNo);
+        EXPECT_EQ(recorder.boxes, (std::vector<testsupport::ShownBox>{
+                                      {mtConfirmation, "Delete the site?", {mbNo, mbYes}, "Orvane"},
+                                      {mtCustom, "", {mbOK}, "Orvane"},
+                                      {mtError, "The disk is full.", {mbOK}, "Orvane Setup"},
+                                  }));
+    }
+    EXPECT_FALSE(MessageDlgHandler); // the recorder put back the handler before it
+    QGuiApplication::setApplicationDisplayName(title);
 }
 
 // The real box: the application's title, the text as given, the type's icon, one button per
@@ -138,6 +133,11 @@ TEST(MessageDialogTest, BoxShowsTextIconAndOneButtonPerMember) {
             EXPECT_EQ(results, c.results);
         }
     }
+    // A caption of the caller's takes the place of the application's title, and only that.
+    const auto captioned = CreateMessageDialog("Orvane Setup", "The disk is full.", mtError, {mbOK});
+    EXPECT_EQ(captioned->windowTitle(), "Orvane Setup");
+    EXPECT_EQ(captioned->text(), "The disk is full.");
+    EXPECT_EQ(captioned->icon(), QMessageBox::Critical);
     QGuiApplication::setApplicationDisplayName(title);
 }
 

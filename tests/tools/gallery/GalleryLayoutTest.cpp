@@ -3,6 +3,7 @@
 #include "gallery/GalleryForm.h"
 
 #include "settings/Settings.h"
+#include "localisation/LanguageLocaliser.h"
 #include "localisation/Languages.h"
 #include "platform/packs/frxClass.h"
 #include "platform/packs/wwFilterDlg.h"
@@ -37,9 +38,14 @@ protected:
         AppSettings.ProviderName = QStringLiteral("Microsoft.Jet.OLEDB.4.0");
         LanguageSettings.LanguageColumn = QLatin1String(GetParam().Column);
         LanguageSettings.LanguageIndex = GetParam().Index;
+        // As the gallery installs it: the grid pack's dialogs ask it for their texts.
+        previousLocaliser = InstallLocaliser(&localiser);
     }
+    void TearDown() override { InstallLocaliser(previousLocaliser); }
 
     testsupport::SettingsFixture settings{"orvane-gallery"};
+    LanguageLocaliser localiser;
+    TLocaliser* previousLocaliser = nullptr;
 };
 
 TComponent* Owned(const TComponent& owner, const QString& name) {
@@ -92,6 +98,9 @@ TEST_P(GalleryTest, NoControlCoversAnother) {
     // The grid pack's dialogs that the data page opens.
     TwwLocateDlg locate(nullptr);
     TwwFilterDlg filter(nullptr);
+    if (GetParam().Index != 3) {
+        ASSERT_NE(locate.windowTitle(), "Locate Field Value") << "the dialogs were not translated";
+    }
     for (TForm* dialog : std::initializer_list<TForm*>{&locate, &filter}) {
         dialog->show();
         QApplication::processEvents();

@@ -1,0 +1,25 @@
+#include "platform/vcl/Localiser.h"
+
+namespace {
+
+TLocaliser* installed = nullptr;
+
+} // namespace
+
+TLocaliser* InstallLocaliser(TLocaliser* localiser) {
+    TLocaliser* previous = installed;
+    installed = localiser;
+    return previous;
+}
+
+TLocaliser* Localiser() {
+    return installed;
+}
+
+void LocaliseForm(TForm& form) {
+    if (installed) installed->Translate(form);
+}
+
+QString LocalisedMessage(std::uint32_t stringId) {
+    return installed ? installed->MessageText(stringId) : QString();
+}

@@ -1,0 +1,49 @@
+// Stands in for the user at MessageDlg's boxes while it lives: records what each box would show
+// and answers with a chosen button; the handler before it comes back afterwards.
+#pragma once
+
+#include "platform/vcl/Dialogs.h"
+
+#include <QString>
+
+#include <ostream>
+#include <utility>
+#include <vector>
+
+namespace testsupport {
+
+struct ShownBox {
+    TMsgDlgType Type;
+    QString Text;
+    TMsgDlgButtons Buttons;
+    QString Caption;
+    bool operator==(const ShownBox&) const = default;
+};
+
+[[maybe_unused]] inline void PrintTo(const ShownBox& box, std::ostream* os) {
+    *os << "{type " << box.Type << ", \"" << box.Text.toStdString() << "\", "
+        << (box.Buttons == TMsgDlgButtons{mbOK} ? "OK" : "other buttons") << ", caption \""
+        << box.Caption.toStdString() << "\"}";
+}
+
+class MessageBoxRecorder {
+public:
+    explicit MessageBoxRecorder(int answer = mrOk) : answer(answer), previous_(std::move(MessageDlgHandler)) {
+        MessageDlgHandler = [this](TMsgDlgType type, const QString& text, TMsgDlgButtons buttons,
+                                   const QString& caption) {
+            boxes.push_back({type, text, buttons, caption});
+            return this->answer;
+        };
+    }
+    ~MessageBoxRecorder() { MessageDlgHandler = std::move(previous_); }
+    MessageBoxRecorder(const MessageBoxRecorder&) = delete;
+    MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
+
+    std::vector<ShownBox> boxes; // in the order shown
+    int answer;                  // the modal result every box returns
+
+private:
+    TMessageDlgHandler previous_;
+};
+
+} // namespace testsupport
