@@ -7,6 +7,7 @@
 
 #include "support/FakeLocaliser.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +22,6 @@
 #include <ostream>
 #include <string>
 #include <vector>
-
-[[maybe_unused]] static void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 [[maybe_unused]] static void PrintTo(const TwwFieldInfo& info, std::ostream* os) {
     *os << "{" << info.FieldName.toStdString() << ", \"" << info.SearchValue.toStdString() << "\", match "
