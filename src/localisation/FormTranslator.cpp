@@ -2,6 +2,7 @@
 
 #include "settings/Logging.h"
 #include "localisation/Languages.h"
+#include "settings/WellKnownNames.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/DatabaseError.h"
 #include "platform/packs/DBGridEh.h"
@@ -36,7 +37,7 @@ std::pair<QString, QString> FoldedKey(const QString& controlName, const QString&
 
 FormStrings::FormStrings(const ado::Recordset& rows, const QString& column, QString formName)
     : rows_(rows), formName_(std::move(formName)), textColumn_(ColumnIndex(rows, column)),
-      englishColumn_(ColumnIndex(rows, QStringLiteral("ENGLISH_US"))) {
+      englishColumn_(ColumnIndex(rows, QString::fromLatin1(EnglishColumn))) {
     const qsizetype controlColumn = ColumnIndex(rows, QStringLiteral("ControlName"));
     const qsizetype propertyColumn = ColumnIndex(rows, QStringLiteral("PropertyName"));
     firstRow_.reserve(static_cast<qsizetype>(rows.rows.size()));
@@ -372,8 +373,8 @@ ClassRule RuleFor(const QString& className) {
 
 QString FormStatement(const QString& column, const QString& formName) {
     // When the texts are ENGLISH_US themselves, the fallback reads the same column again.
-    const QString columns =
-        column == QLatin1String("ENGLISH_US") ? column : QStringLiteral("ENGLISH_US, ") + column;
+    const QLatin1StringView english(EnglishColumn);
+    const QString columns = column == english ? column : english + QStringLiteral(", ") + column;
     return QStringLiteral("select ControlName, PropertyName, ") + columns +
            QStringLiteral(" from FormStrings where FormName=") + TextLiteral(formName);
 }

@@ -9,6 +9,7 @@
 #include "langdb/LanguageSource.h"
 #include "platform/ado/DatabaseError.h"
 #include "platform/jet/Unicode.h"
+#include "settings/WellKnownNames.h"
 
 #include <algorithm>
 #include <map>
@@ -295,7 +296,7 @@ int RunExtract(const Arguments& args, const Output& output) {
     const DatabaseOptions options = ReadOptions(args);
     const std::string* language = args.Value("--language");
     const QString column = language ? QString::fromStdU16String(Utf16Argument(*language, "--language"))
-                                    : QStringLiteral("ENGLISH_US");
+                                    : QString::fromLatin1(EnglishColumn);
     const QString name = QString::fromStdU16String(Utf16Argument(args.positional[1], "NAME"));
     const std::string& destination = args.positional[2];
     const std::uintmax_t size = ExtractResource(args.positional[0], name, column, destination, options);

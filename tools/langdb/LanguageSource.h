@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/jet/DatabaseWriter.h"
+#include "settings/WellKnownNames.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +16,7 @@
 namespace langdb {
 
 // Every table with language columns must have this one; the program falls back to it.
-inline constexpr std::string_view RequiredLanguage = "ENGLISH_US";
+inline constexpr std::string_view RequiredLanguage = EnglishColumn;
 
 struct KeyColumn {
     std::string_view name;
