@@ -322,7 +322,7 @@ private:
             Put16(e + 7, c.varIndex);
             Put16(e + 9, c.number);
             if (IsTextType(c.def.type)) Put16(e + 11, 0x0409); // general sort order
-            e[15] = IsFixed(c.def.type) ? 0x03 : 0x02;      // fixed length; may be null
+            e[15] = IsFixed(c.def.type) ? 0x03 : 0x02;          // fixed length; may be null
             e[16] = IsTextType(c.def.type) ? 0x01 : 0x00;       // may hold compressed text
             Put16(e + 21, c.fixedOffset);
             Put16(e + 23, c.def.type == ColumnType::Text ? MaxTextUnits * 2 : FixedSize(c.def.type));
