@@ -1,6 +1,6 @@
 #include "LargeDatabase.h"
 
-#include "platform/jet/Unicode.h"
+#include "platform/jet/Text.h"
 
 #include <fstream>
 #include <random>

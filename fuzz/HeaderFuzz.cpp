@@ -35,7 +35,7 @@ void CheckAnyStart(std::span<const std::uint8_t> bytes) {
         candidate.push_back(UnitAt(bytes, i));
     const bool candidateOpens = jet::PasswordMatches(fields, candidate);
     const bool emptyOpens = jet::PasswordMatches(fields, u"");
-    if (fields.version <= static_cast<std::uint8_t>(jet::FileVersion::Jet4) && HasNoPassword(fields))
+    if (fields.version <= static_cast<std::uint8_t>(jet::FormatVersion::Jet4) && HasNoPassword(fields))
         Require(candidateOpens && emptyOpens, "a file without a password refused one");
 }
 
@@ -53,7 +53,7 @@ void CheckOwnHeader(std::span<const std::uint8_t> bytes) {
     const auto page = jet::MakeHeaderPage(password, date);
     Require(jet::DetectFormat(page) == jet::FileFormat::Jet4, "own header page not taken for Jet 4");
     const auto fields = jet::ReadHeaderFields(page);
-    Require(fields.version == static_cast<std::uint8_t>(jet::FileVersion::Jet4) &&
+    Require(fields.version == static_cast<std::uint8_t>(jet::FormatVersion::Jet4) &&
                 fields.pageEncodingKey == 0,
             "own header page read back wrong");
     Require(std::memcmp(&fields.creationDate, &date, sizeof date) == 0, "creation date changed");

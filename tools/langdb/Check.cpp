@@ -36,8 +36,9 @@ QString ExpectedType(jet::ColumnType type) {
         return QStringLiteral("OLE Object");
     case jet::ColumnType::DateTime:
         return QStringLiteral("Date/Time");
+    default:
+        return {}; // the sources hold no other type
     }
-    return {};
 }
 
 // The key as Access compares it: text without regard to case. Pieces are length-prefixed so that

@@ -8,7 +8,7 @@
 #include "langdb/Json.h"
 #include "langdb/LanguageSource.h"
 #include "platform/ado/DatabaseError.h"
-#include "platform/jet/Unicode.h"
+#include "platform/jet/Text.h"
 #include "settings/WellKnownNames.h"
 
 #include <algorithm>

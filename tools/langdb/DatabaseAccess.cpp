@@ -89,8 +89,9 @@ bool Holds(ado::DataType stored, jet::ColumnType source) {
         return stored == DataType::Binary || stored == DataType::LongBinary;
     case jet::ColumnType::DateTime:
         return stored == DataType::DateTime;
+    default:
+        return false; // the sources hold no other type
     }
-    return false;
 }
 
 QString DataTypeName(ado::DataType type) {

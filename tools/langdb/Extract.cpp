@@ -2,30 +2,22 @@
 
 #include "localisation/Languages.h"
 #include "localisation/ResourceFiles.h"
+#include "settings/FileVersion.h"
 
 #include <QFile>
 
+#include <optional>
 #include <stdexcept>
-
-#include <sys/stat.h>
 
 namespace langdb {
 
 namespace {
 
-// What stands at a path, links followed. A written file is always a new one renamed into place,
-// so it differs from the one before even when it holds the same bytes.
-struct FileIdentity {
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    bool operator==(const FileIdentity&) const = default;
-};
-
-FileIdentity IdentityOf(const std::filesystem::path& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return {};
-    return {true, st.st_dev, st.st_ino};
+// Whether a regular file other than the one before stands at the destination now. A written file
+// is always a new one renamed into place, so it differs from the one before even when it holds the
+// same bytes: only device and inode are compared.
+bool AnotherFile(const std::optional<FileVersion>& before, const std::optional<FileVersion>& after) {
+    return after && (!before || after->Device != before->Device || after->Inode != before->Inode);
 }
 
 // The tool borrows the program's shared language database and settings for one call.
@@ -55,13 +47,13 @@ private:
 
 std::uintmax_t ExtractResource(const std::filesystem::path& file, const QString& name, const QString& column,
                                const std::filesystem::path& destination, const DatabaseOptions& options) {
-    const FileIdentity before = IdentityOf(destination);
+    int error = 0;
+    const auto before = CurrentVersion(destination, &error);
     {
         const BorrowedLanguageDatabase database(file, column, options);
         ExtractResourceFile(name, QFile::decodeName(destination.c_str()));
     }
-    if (const FileIdentity after = IdentityOf(destination); after.exists && after != before)
-        return std::filesystem::file_size(destination);
+    if (AnotherFile(before, CurrentVersion(destination, &error))) return std::filesystem::file_size(destination);
 
     const BorrowedLanguageDatabase database(file, column, options);
     ado::Query& query = *LanguageQuery();

@@ -1,7 +1,7 @@
 #include "langdb/LanguageSource.h"
 
 #include "langdb/Csv.h"
-#include "platform/jet/Unicode.h"
+#include "platform/jet/Text.h"
 
 #include <algorithm>
 #include <charconv>

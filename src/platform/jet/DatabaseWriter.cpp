@@ -1,7 +1,7 @@
 #include "platform/jet/DatabaseWriter.h"
 
 #include "platform/jet/FileHeader.h"
-#include "platform/jet/Unicode.h"
+#include "platform/jet/Text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,26 +17,15 @@
 namespace jet {
 namespace {
 
-// Page layout of Jet 4 data pages (rows) and long-value pages: a 14-byte header, then a table of
-// 2-byte row offsets growing down the page while rows are stored from the end of the page up.
-constexpr std::size_t DataPageHeaderSize = 14;
-constexpr std::size_t RowCountOffset = 12;
 constexpr std::size_t MaxRowsPerPage = 255;  // a row pointer names its row in one byte
 constexpr std::size_t MaxRowSize = 4060;     // what Access itself allows in a data row
 constexpr std::size_t MaxLongValueRow = PageSize - DataPageHeaderSize - 2;
 constexpr std::size_t LongValueChunk = MaxLongValueRow - 4; // each chunk row starts with a pointer
-constexpr std::size_t LongValueFieldSize = 12;              // length and flags, pointer, unused
-constexpr std::uint32_t LongValueInline = 0x80000000;
-constexpr std::uint32_t LongValueSinglePage = 0x40000000;
-constexpr std::uint32_t MaxLongValueLength = 0x3FFFFFFF;
 constexpr std::uint32_t LongValueOwner = 0x4C41564C; // "LVAL"
 constexpr std::size_t MaxTextUnits = 255;
 // Access compresses long text only up to this many characters.
 constexpr std::size_t MaxCompressedLongText = 1024;
 constexpr std::uint32_t MaxPageNumber = 0xFFFFFF; // page numbers in row pointers have 24 bits
-
-constexpr std::uint32_t CatalogPage = 2;
-constexpr std::uint32_t GlobalUsageMapPage = 1;
 
 constexpr std::size_t TableDefinitionHeaderSize = 8;
 constexpr std::size_t ColumnDescriptorSize = 25;
@@ -70,8 +59,10 @@ std::string Quoted(std::u16string_view name) { return Utf16ToUtf8(name); }
 bool IsFixed(ColumnType t) {
     return t == ColumnType::Integer || t == ColumnType::LongInteger || t == ColumnType::DateTime;
 }
-bool IsLong(ColumnType t) { return t == ColumnType::LongText || t == ColumnType::LongBinary; }
-bool IsText(ColumnType t) { return t == ColumnType::Text || t == ColumnType::LongText; }
+
+bool Writable(ColumnType t) {
+    return IsFixed(t) || t == ColumnType::Text || t == ColumnType::LongText || t == ColumnType::LongBinary;
+}
 
 std::uint16_t FixedSize(ColumnType t) {
     switch (t) {
@@ -80,40 +71,6 @@ std::uint16_t FixedSize(ColumnType t) {
     case ColumnType::DateTime: return 8;
     default: return 0;
     }
-}
-
-// Jet 4 stores text as UTF-16LE, or "compressed": bytes FF FE, then runs of one-byte characters
-// (high byte zero) and two-byte characters, each switch marked by a zero byte. A compressed text
-// cannot hold a character whose low byte is zero, since that byte reads as a switch.
-// Readers take any value starting with FF FE as compressed, so plain text that starts with
-// U+FEFF must be written compressed; when it cannot be, it cannot be stored at all.
-std::vector<std::uint8_t> EncodeText(std::u16string_view text, bool allowCompression) {
-    const bool compressible =
-        std::none_of(text.begin(), text.end(), [](char16_t c) { return (c & 0xFF) == 0; });
-    const bool startsLikeCompressed = !text.empty() && text.front() == 0xFEFF;
-    std::vector<std::uint8_t> out;
-    if (compressible && (allowCompression || startsLikeCompressed)) {
-        out.reserve(text.size() + 2);
-        out.push_back(0xFF);
-        out.push_back(0xFE);
-        bool oneByte = true;
-        for (char16_t c : text) {
-            const bool fits = c < 0x100;
-            if (fits != oneByte) {
-                out.push_back(0);
-                oneByte = fits;
-            }
-            out.push_back(static_cast<std::uint8_t>(c));
-            if (!oneByte) out.push_back(static_cast<std::uint8_t>(c >> 8));
-        }
-        if (out.size() < text.size() * 2 || startsLikeCompressed) return out;
-        out.clear();
-    }
-    if (startsLikeCompressed)
-        throw WriteError("text starting with U+FEFF that also holds a character U+xx00 cannot be stored");
-    out.reserve(text.size() * 2);
-    AppendUtf16(out, text);
-    return out;
 }
 
 // Rows of one page, placed from the end of the page towards its header.
@@ -131,7 +88,7 @@ public:
         top_ -= row.size();
         if (!row.empty()) std::memcpy(bytes_.data() + top_, row.data(), row.size());
         Put16(bytes_.data() + DataPageHeaderSize + 2 * rows_, static_cast<std::uint16_t>(top_));
-        return number_ << 8 | static_cast<std::uint32_t>(rows_++);
+        return RowPointer(number_, static_cast<std::uint32_t>(rows_++));
     }
     const std::array<std::uint8_t, PageSize>& Finish() {
         bytes_[0] = 0x01;
@@ -233,6 +190,9 @@ public:
         if (columns.size() > 255) throw WriteError("table " + Quoted(name) + " has more than 255 columns");
         for (std::size_t i = 0; i < columns.size(); ++i) {
             CheckName(columns[i].name, "column");
+            if (!Writable(columns[i].type))
+                throw WriteError("table " + Quoted(name) + ": column " + Quoted(columns[i].name) + " is of type " +
+                                 std::to_string(static_cast<int>(columns[i].type)) + ", which is not written");
             for (std::size_t j = 0; j < i; ++j)
                 if (SameName(columns[i].name, columns[j].name))
                     throw WriteError("table " + Quoted(name) + ": column " + Quoted(columns[i].name) +
@@ -361,9 +321,9 @@ private:
             Put16(e + 5, c.number);
             Put16(e + 7, c.varIndex);
             Put16(e + 9, c.number);
-            if (IsText(c.def.type)) Put16(e + 11, 0x0409); // general sort order
-            e[15] = IsFixed(c.def.type) ? 0x03 : 0x02;      // fixed length; may be null
-            e[16] = IsText(c.def.type) ? 0x01 : 0x00;       // may hold compressed text
+            if (IsTextType(c.def.type)) Put16(e + 11, 0x0409); // general sort order
+            e[15] = IsFixed(c.def.type) ? 0x03 : 0x02;          // fixed length; may be null
+            e[16] = IsTextType(c.def.type) ? 0x01 : 0x00;       // may hold compressed text
             Put16(e + 21, c.fixedOffset);
             Put16(e + 23, c.def.type == ColumnType::Text ? MaxTextUnits * 2 : FixedSize(c.def.type));
             d.insert(d.end(), e, e + ColumnDescriptorSize);
@@ -443,11 +403,11 @@ private:
                 if (!x) throw mismatch();
                 if (c.def.type == ColumnType::Text && x->size() > MaxTextUnits)
                     throw WriteError(where + ", column " + Quoted(c.def.name) + ": text longer than 255 characters");
-                try {
-                    encoded[i] = EncodeText(*x, c.def.type == ColumnType::Text || x->size() <= MaxCompressedLongText);
-                } catch (const WriteError& e) {
-                    throw WriteError(where + ", column " + Quoted(c.def.name) + ": " + e.what());
-                }
+                auto bytes = EncodeText(*x, c.def.type == ColumnType::Text || x->size() <= MaxCompressedLongText);
+                if (!bytes)
+                    throw WriteError(where + ", column " + Quoted(c.def.name) +
+                                     ": text starting with U+FEFF that also holds a character U+xx00 cannot be stored");
+                encoded[i] = std::move(*bytes);
                 varData[i] = encoded[i];
                 break;
             }
@@ -457,9 +417,10 @@ private:
                 varData[i] = *x;
                 break;
             }
+            default: throw mismatch(); // BeginTable lets no other type in
             }
-            if (IsLong(c.def.type)) {
-                if (varData[i].size() > MaxLongValueLength)
+            if (IsLongValueType(c.def.type)) {
+                if (varData[i].size() > LongValueLengthMask)
                     throw WriteError(where + ", column " + Quoted(c.def.name) + ": value larger than 1 GiB");
                 longColumns.push_back(i);
             }
@@ -470,7 +431,7 @@ private:
         std::size_t size = 2 + t.fixedSize + nullMaskSize + (t.varCount ? 2 + 2 * t.varCount + 2 : 0);
         for (std::size_t i = 0; i < n; ++i)
             if (present[i] && !IsFixed(t.columns[i].def.type))
-                size += varData[i].size() + (IsLong(t.columns[i].def.type) ? LongValueFieldSize : 0);
+                size += varData[i].size() + (IsLongValueType(t.columns[i].def.type) ? LongValueFieldSize : 0);
         std::vector<bool> outOfRow(n, false);
         std::sort(longColumns.begin(), longColumns.end(),
                   [&](std::size_t a, std::size_t b) { return varData[a].size() > varData[b].size(); });
@@ -492,7 +453,7 @@ private:
             if (IsFixed(c.def.type)) continue;
             offsets.push_back(static_cast<std::uint16_t>(row.size()));
             if (!present[i]) continue;
-            if (!IsLong(c.def.type)) {
+            if (!IsLongValueType(c.def.type)) {
                 row.insert(row.end(), varData[i].begin(), varData[i].end());
                 continue;
             }
@@ -550,7 +511,7 @@ private:
             const std::size_t from = k * LongValueChunk;
             const std::size_t len = std::min(LongValueChunk, bytes.size() - from);
             chunkRow.clear();
-            Append32(chunkRow, k + 1 < chunks ? (page.Number() + 1) << 8 : 0);
+            Append32(chunkRow, k + 1 < chunks ? RowPointer(page.Number() + 1, 0) : 0);
             chunkRow.insert(chunkRow.end(), bytes.begin() + from, bytes.begin() + from + len);
             page.Add(chunkRow);
             if (k + 1 < chunks)
@@ -558,7 +519,7 @@ private:
             else
                 longValuePage_.emplace(std::move(page)); // its free space serves the next values
         }
-        return first << 8;
+        return RowPointer(first, 0);
     }
 
     void FlushLongValuePage() {
@@ -584,7 +545,7 @@ private:
                                  Null{}};
             AppendRow(catalog_, row);
         };
-        addEntry(catalog_, static_cast<std::int32_t>(0x80000002u)); // system table
+        addEntry(catalog_, static_cast<std::int32_t>(SystemObjectFlags));
         for (const auto& t : tables_) addEntry(t, 0);
         FlushDataPage(catalog_);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/jet/Format.h"
 #include "settings/WellKnownNames.h"
 
 #include <cstdint>
@@ -14,16 +15,7 @@
 
 namespace jet {
 
-// Column types, numbered as Jet numbers them in table definitions.
-enum class ColumnType : std::uint8_t {
-    Integer = 0x03,     // 16-bit
-    LongInteger = 0x04, // 32-bit
-    DateTime = 0x08,    // days since 1899-12-30, as a double
-    Text = 0x0A,        // up to 255 UTF-16 code units
-    LongBinary = 0x0B,  // "OLE object": any number of bytes
-    LongText = 0x0C,    // "memo": any number of UTF-16 code units
-};
-
+// A column the writer can write: Integer, LongInteger, DateTime, Text, LongText or LongBinary.
 struct ColumnDef {
     std::u16string name;
     ColumnType type;
@@ -57,7 +49,7 @@ struct WriterStats {
     std::uint64_t bytes = 0;
 };
 
-// Writes a new Access 2000 (Jet 4) database file: tables with the column types above, any number
+// Writes a new Access 2000 (Jet 4) database file: tables with the column types ColumnDef names, any number
 // of rows, long values over as many pages as they need, no indexes.
 //
 // The file is built under a temporary name in the target's folder and renamed over the target by

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/jet/Format.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -8,11 +10,6 @@
 #include <string_view>
 
 namespace jet {
-
-inline constexpr std::size_t PageSize = 4096; // Jet 4 and later; Jet 3 pages are 2048 bytes
-
-// Byte 0x14 of page 0.
-enum class FileVersion : std::uint8_t { Jet3 = 0, Jet4 = 1 }; // 2 and up: ACE (.accdb)
 
 // RC4 in place; Jet masks part of the header with it and may encode whole pages.
 void Rc4(std::span<const std::uint8_t> key, std::span<std::uint8_t> data);

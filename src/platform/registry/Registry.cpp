@@ -1,6 +1,7 @@
 #include "platform/registry/Registry.h"
 
 #include "platform/registry/RegFile.h"
+#include "settings/FileVersion.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,10 +16,6 @@
 #include <optional>
 #include <type_traits>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace registry {
 
@@ -236,58 +233,24 @@ public:
     }
 
 private:
-    struct Identity {
-        bool Exists = false;
-        dev_t Device = 0;
-        ino_t Inode = 0;
-        off_t Size = 0;
-        std::int64_t Modified = 0; // ns
-        std::int64_t Changed = 0;  // ns; also moves when the modification time is set back
-
-        friend bool operator==(const Identity&, const Identity&) = default;
-    };
-
-    class Descriptor {
-    public:
-        explicit Descriptor(int fd) : Fd(fd) {}
-        Descriptor(const Descriptor&) = delete;
-        Descriptor& operator=(const Descriptor&) = delete;
-        ~Descriptor() {
-            if (Fd >= 0) ::close(Fd);
-        }
-        int Fd;
-    };
-
-    static std::int64_t Nanoseconds(const timespec& time) {
-        return std::int64_t(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
-    }
-
     template <typename Use> std::invoke_result_t<Use, int> WithCurrentFile(Use use) {
         const std::lock_guard lock(Mutex);
         const QString name = FileName();
         // Non-blocking, so that a FIFO named as the file cannot hold the program up; only regular
         // files are read, never devices.
-        Descriptor file(name.isEmpty() ? -1
-                                       : ::open(QFile::encodeName(name).constData(),
-                                                O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-        Identity identity;
-        struct stat status {};
-        if (file.Fd >= 0 && ::fstat(file.Fd, &status) == 0 && S_ISREG(status.st_mode)) {
-            identity = {true,
-                        status.st_dev,
-                        status.st_ino,
-                        status.st_size,
-                        Nanoseconds(status.st_mtim),
-                        Nanoseconds(status.st_ctim)};
-        }
-        if (name != CurrentName || !(identity == CurrentIdentity)) {
+        std::optional<RegularFile> file;
+        if (!name.isEmpty()) file.emplace(QFile::encodeName(name).toStdString());
+        // No file (nullopt) is a state of its own, kept like a version.
+        std::optional<FileVersion> version;
+        if (file && file->IsOpen()) version = file->Version();
+        if (name != CurrentName || version != KnownVersion) {
             CurrentName = name;
-            CurrentIdentity = identity;
+            KnownVersion = version;
             Locations.clear();
             Wow64.reset();
-            Format = identity.Exists ? ReadRegFileFormat(file.Fd) : RegFileFormat{};
+            Format = version ? ReadRegFileFormat(file->Descriptor()) : RegFileFormat{};
         }
-        return use(file.Fd);
+        return use(version ? file->Descriptor() : -1);
     }
 
     static QString Id(const QStringList& path) { return path.join(u'\\').toCaseFolded(); }
@@ -334,7 +297,7 @@ private:
     const std::function<QString()> FileName;
     std::mutex Mutex;
     QString CurrentName;
-    Identity CurrentIdentity;
+    std::optional<FileVersion> KnownVersion;
     RegFileFormat Format;
     QHash<QString, KeyLocation> Locations; // by the key's path, case folded
     std::optional<bool> Wow64;

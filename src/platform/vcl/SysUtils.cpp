@@ -1,6 +1,7 @@
 #include "platform/vcl/SysUtils.h"
 
 #include "platform/vcl/Components.h"
+#include "settings/FileVersion.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -8,9 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <limits>
 
 namespace {
 
@@ -32,25 +31,19 @@ QString ExecutableFolder() {
 }
 
 bool FileExists(const QString& fileName) {
-    struct stat status {};
-    return ::stat(QFile::encodeName(fileName).constData(), &status) == 0 && S_ISREG(status.st_mode);
+    int error = 0;
+    return CurrentVersion(QFile::encodeName(fileName).toStdString(), &error).has_value();
 }
 
 QByteArray ReadRegularFile(const QString& fileName) {
-    const int fd =
-        ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) throw FileError(fileName, SystemReason(errno));
-    QFile file;
-    // The handle is the file's from here on, closed with it.
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        throw FileError(fileName, file.errorString());
-    }
     // What was opened is checked, not the path, which may have changed since.
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) throw FileError(fileName, SystemReason(errno));
-    if (!S_ISREG(status.st_mode)) throw FileError(fileName, QStringLiteral("not a file"));
-    QByteArray contents = file.readAll();
-    if (file.error() != QFileDevice::NoError) throw FileError(fileName, file.errorString());
-    return contents;
+    RegularFile file(QFile::encodeName(fileName).toStdString());
+    if (!file.IsOpen()) {
+        // Opening read-only fails with EISDIR only for what is there but is not a regular file.
+        if (file.Error() == EISDIR) throw FileError(fileName, QStringLiteral("not a file"));
+        throw FileError(fileName, SystemReason(file.Error()));
+    }
+    const auto contents = file.ReadAll(std::numeric_limits<std::size_t>::max());
+    if (!contents) throw FileError(fileName, SystemReason(file.Error()));
+    return QByteArray(contents->data(), static_cast<qsizetype>(contents->size()));
 }

@@ -2,7 +2,7 @@
 // Debian's mdbtools. Every cell must come back exactly from mdb-reader, and from mdbtools except
 // where mdbtools is known to differ (characters outside the BMP, empty long text).
 #include "platform/jet/DatabaseWriter.h"
-#include "platform/jet/Unicode.h"
+#include "platform/jet/Text.h"
 #include "support/ExternalReaders.h"
 
 #include <gtest/gtest.h>

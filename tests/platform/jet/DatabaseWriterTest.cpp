@@ -89,6 +89,12 @@ TEST(DatabaseWriter, RefusesWhatAccessCannotStoreAndLeavesNothingBehind) {
          "column a is defined twice"},
         {"catalog name", [](DatabaseWriter& w) { w.BeginTable(u"msysobjects", TwoColumns); }, "reserved"},
         {"no columns", [](DatabaseWriter& w) { w.BeginTable(u"T", {}); }, "has no columns"},
+        // The column types are all of Jet's; the writer writes a few of them.
+        {"a type not written",
+         [](DatabaseWriter& w) {
+             w.BeginTable(u"T", {{u"ID", ColumnType::LongInteger}, {u"Flag", ColumnType::Boolean}});
+         },
+         "table T: column Flag is of type 1, which is not written"},
         // Readers take a value starting FF FE as compressed text; this one cannot be compressed.
         {"U+FEFF first with a U+xx00 character",
          [](DatabaseWriter& w) {

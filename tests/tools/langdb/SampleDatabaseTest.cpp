@@ -1,7 +1,7 @@
 // The sample languages.mdb beside the program, as the build made it from data/languages, read back
 // by two readers that no one here wrote.
 #include "langdb/LanguageSource.h"
-#include "platform/jet/Unicode.h"
+#include "platform/jet/Text.h"
 #include "support/ExternalReaders.h"
 
 #include <gtest/gtest.h>

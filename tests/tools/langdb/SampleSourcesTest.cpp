@@ -3,7 +3,7 @@
 #include "langdb/LanguageSource.h"
 
 #include "TestFiles.h"
-#include "platform/jet/Unicode.h"
+#include "platform/jet/Text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,19 @@
-#include "platform/jet/Unicode.h"
+#include "platform/jet/Text.h"
+
+#include <QStringDecoder>
+
+#include <algorithm>
 
 namespace jet {
+namespace {
+
+QString DecodeCp1252(const char* data, std::size_t size) {
+    static QStringDecoder decoder("windows-1252");
+    if (decoder.isValid()) return decoder.decode(QByteArrayView(data, static_cast<qsizetype>(size)));
+    return QString::fromLatin1(data, static_cast<qsizetype>(size));
+}
+
+} // namespace
 
 std::optional<std::u16string> Utf8ToUtf16(std::string_view utf8, std::size_t* errorOffset) {
     std::u16string out;
@@ -78,6 +91,65 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
             out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
         }
     }
+    return out;
+}
+
+std::optional<std::vector<std::uint8_t>> EncodeText(std::u16string_view text, bool allowCompression) {
+    const bool compressible =
+        std::none_of(text.begin(), text.end(), [](char16_t c) { return (c & 0xFF) == 0; });
+    const bool startsLikeCompressed = !text.empty() && text.front() == 0xFEFF;
+    std::vector<std::uint8_t> out;
+    if (compressible && (allowCompression || startsLikeCompressed)) {
+        out.reserve(text.size() + 2);
+        out.push_back(0xFF);
+        out.push_back(0xFE);
+        bool oneByte = true;
+        for (char16_t c : text) {
+            const bool fits = c < 0x100;
+            if (fits != oneByte) {
+                out.push_back(0);
+                oneByte = fits;
+            }
+            out.push_back(static_cast<std::uint8_t>(c));
+            if (!oneByte) out.push_back(static_cast<std::uint8_t>(c >> 8));
+        }
+        if (out.size() < text.size() * 2 || startsLikeCompressed) return out;
+        out.clear();
+    }
+    if (startsLikeCompressed) return std::nullopt;
+    out.reserve(text.size() * 2);
+    for (char16_t c : text) {
+        out.push_back(static_cast<std::uint8_t>(c));
+        out.push_back(static_cast<std::uint8_t>(c >> 8));
+    }
+    return out;
+}
+
+QString DecodeText(const char* data, std::size_t size, bool jet3) {
+    if (jet3) return DecodeCp1252(data, size);
+    const auto* b = reinterpret_cast<const unsigned char*>(data);
+    QString out;
+    if (size >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
+        out.reserve(static_cast<qsizetype>(size));
+        bool oneByte = true;
+        for (std::size_t i = 2; i < size;) {
+            if (b[i] == 0) {
+                oneByte = !oneByte;
+                ++i;
+            } else if (oneByte) {
+                out.append(QChar(b[i++]));
+            } else if (i + 1 < size) {
+                out.append(QChar(static_cast<char16_t>(b[i] | b[i + 1] << 8)));
+                i += 2;
+            } else {
+                break;
+            }
+        }
+        return out;
+    }
+    out.resize(static_cast<qsizetype>(size / 2));
+    for (std::size_t i = 0; i + 1 < size; i += 2)
+        out[static_cast<qsizetype>(i / 2)] = QChar(static_cast<char16_t>(b[i] | b[i + 1] << 8));
     return out;
 }
 
