@@ -37,10 +37,15 @@ OpenFile::OpenFile(const std::string& path, const FileVersion& version, bool jet
     : path_(path), version_(version), jet3_(jet3) {
     mdb_ = mdb_open(path.c_str(), MDB_NOFLAGS);
     if (!mdb_) throw DatabaseError(QStringLiteral("cannot open %1 as an Access database").arg(Path(path)));
-    // The file checked must be the file opened: it may have been replaced in between.
+    // The file checked must be the file opened: it may have been replaced in between. Only the
+    // change time may differ, as it does after a change of mode that leaves the contents alone.
     struct stat st {};
-    if (::fstat(fileno(mdb_->f->stream), &st) != 0 || st.st_ino != version.Inode || st.st_dev != version.Device ||
-        st.st_size != version.Size || st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec != version.Modified) {
+    FileVersion opened;
+    if (::fstat(fileno(mdb_->f->stream), &st) == 0) {
+        opened = VersionOf(st);
+        opened.Changed = version.Changed;
+    }
+    if (!(opened == version)) {
         mdb_close(mdb_);
         throw DatabaseError(QStringLiteral("%1 changed while it was being opened").arg(Path(path)));
     }
