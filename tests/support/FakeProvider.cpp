@@ -66,19 +66,6 @@ std::size_t Checked(const FakeTable& table, const ado::Statement::Condition& whe
     return index;
 }
 
-// Text without regard to letter case; NULL equals nothing.
-bool Equal(const FieldValue& v, const ado::Literal& literal) {
-    if (const auto* s = std::get_if<QString>(&v)) {
-        const auto* t = std::get_if<QString>(&literal);
-        return t && s->compare(*t, Qt::CaseInsensitive) == 0;
-    }
-    const auto* n = std::get_if<std::int64_t>(&literal);
-    if (!n) return false;
-    if (const auto* i = std::get_if<std::int64_t>(&v)) return *i == *n;
-    if (const auto* d = std::get_if<double>(&v)) return *d == static_cast<double>(*n);
-    return false;
-}
-
 QString LiteralText(const ado::Literal& literal) {
     if (const auto* n = std::get_if<std::int64_t>(&literal)) return QString::number(*n);
     return u'\'' + QString(std::get<QString>(literal)).replace(u'\'', QStringLiteral("''")) + u'\'';
@@ -112,7 +99,7 @@ public:
                 return column < row.size() ? row[column].Value : FieldValue();
             };
             if (!std::all_of(conditions.begin(), conditions.end(),
-                             [&](const auto& c) { return Equal(cell(c.first), *c.second); }))
+                             [&](const auto& c) { return ado::Matches(cell(c.first), *c.second); }))
                 continue;
             std::vector<FieldValue> values;
             for (const std::size_t column : selected)

@@ -27,6 +27,21 @@ struct Recordset {
 enum class DataType { Boolean, Byte, Integer, LongInteger, Currency, Single, Double, DateTime, Binary, Text,
                       LongBinary, LongText, Guid, Numeric, Other };
 
+// Whether a stored value satisfies "column = literal" as Access decides it: text equals text without
+// regard to letter case, a number equals a number of the same value, NULL equals nothing. Every
+// provider answers where clauses by this rule.
+inline bool Matches(const FieldValue& value, const Literal& literal) {
+    if (const auto* s = std::get_if<QString>(&value)) {
+        const auto* t = std::get_if<QString>(&literal);
+        return t && s->compare(*t, Qt::CaseInsensitive) == 0;
+    }
+    const auto* n = std::get_if<std::int64_t>(&literal);
+    if (!n) return false;
+    if (const auto* i = std::get_if<std::int64_t>(&value)) return *i == *n;
+    if (const auto* d = std::get_if<double>(&value)) return *d == static_cast<double>(*n);
+    return false;
+}
+
 struct ColumnSchema {
     QString name;
     DataType type = DataType::Other;

@@ -72,7 +72,7 @@ public:
             if (!others.empty()) {
                 file_->ReadRow(table, table.rows[i], fields);
                 const bool all = std::all_of(others.begin(), others.end(), [&](const auto& o) {
-                    return Equal(file_->Decode(*o.first, fields[o.first->index]), *o.second);
+                    return ado::Matches(file_->Decode(*o.first, fields[o.first->index]), *o.second);
                 });
                 if (!all) continue;
             }
@@ -174,19 +174,6 @@ private:
             throw DatabaseError(QStringLiteral("type mismatch: column %1 of table %2 compared with %3")
                                     .arg(c->name, table.name, text ? QStringLiteral("a text") : QStringLiteral("a number")));
         return c;
-    }
-
-    // Access compares text without regard to letter case; NULL equals nothing.
-    static bool Equal(const FieldValue& v, const ado::Literal& literal) {
-        if (const auto* s = std::get_if<QString>(&v)) {
-            const auto* t = std::get_if<QString>(&literal);
-            return t && s->compare(*t, Qt::CaseInsensitive) == 0;
-        }
-        const auto* n = std::get_if<std::int64_t>(&literal);
-        if (!n) return false;
-        if (const auto* i = std::get_if<std::int64_t>(&v)) return *i == *n;
-        if (const auto* d = std::get_if<double>(&v)) return *d == static_cast<double>(*n);
-        return false;
     }
 
     // Fills an index of one column on its first use: each value's key, to the rows holding it.
