@@ -320,6 +320,143 @@ void PrintTable(std::string& out, const TableCheck& t) {
     }
 }
 
+QString ShowFormKey(const QString& form, const QString& control, const QString& property) {
+    return ShowKey({form, control, property});
+}
+
+const char* WhyMissing(MissingText::Why why) {
+    switch (why) {
+    case MissingText::Why::NoRow:
+        return "no row";
+    case MissingText::Why::Null:
+        return "NULL";
+    case MissingText::Why::Empty:
+        return "empty";
+    }
+    return "";
+}
+
+QString Structure(const StructureMismatch& m) {
+    QStringList what;
+    if (m.accelerators) what << QStringLiteral("accelerator marker differs from ENGLISH_US");
+    if (m.lineBreaks)
+        what << QStringLiteral("%1 line breaks, ENGLISH_US has %2").arg(m.breaks).arg(m.englishBreaks);
+    return what.join(QStringLiteral("; "));
+}
+
+void PrintKeys(std::string& out, const KeysCheck& k) {
+    out += "\nKeys of " + k.file + ": " + Plural(k.keys.size(), "key", "keys") + "\n";
+    if (k.languages.empty()) {
+        out += "  not compared: FormStrings cannot be read by its keys\n";
+        return;
+    }
+    out += "  missing translations (the program shows the English or the design-time text):\n";
+    for (const LanguageMissing& l : k.languages) {
+        out += "    " + Utf8(l.column) + ": " + std::to_string(l.missing.size()) + "\n";
+        TextTable table({false, false});
+        for (const MissingText& m : l.missing) {
+            const FormKey& key = k.keys[m.key];
+            table.Add(
+                {ShowFormKey(key.form, key.control, key.property), QString::fromLatin1(WhyMissing(m.why))});
+        }
+        table.Print(out, "      ");
+    }
+    if (!k.unused.empty()) {
+        out += "  unused rows (" + std::to_string(k.unused.size()) + "); no key asks for them:\n";
+        TextTable table({false, false});
+        for (const UnusedRow& u : k.unused)
+            table.Add({QStringLiteral("row %1").arg(u.row), ShowFormKey(u.form, u.control, u.property)});
+        table.Print(out, "    ");
+    }
+    if (!k.clashes.empty()) {
+        out += "  accelerator clashes (" + std::to_string(k.clashes.size()) + "):\n";
+        TextTable table({false, false, false, false});
+        for (const AcceleratorClash& c : k.clashes) {
+            QStringList controls;
+            for (const std::size_t i : c.keys)
+                controls << k.keys[i].control + u'.' + k.keys[i].property;
+            table.Add({c.form, c.column, u'\'' + c.letter + u'\'', controls.join(QStringLiteral(", "))});
+        }
+        table.Print(out, "    ");
+    }
+    if (!k.mismatches.empty()) {
+        out += "  texts shaped unlike their ENGLISH_US text (" + std::to_string(k.mismatches.size()) + "):\n";
+        TextTable table({false, false, false, false});
+        for (const StructureMismatch& m : k.mismatches)
+            table.Add({QStringLiteral("row %1").arg(m.row), ShowFormKey(m.form, m.control, m.property),
+                       m.column, Structure(m)});
+        table.Print(out, "    ");
+    }
+}
+
+void AppendJsonFormKey(std::string& out, const QString& form, const QString& control,
+                       const QString& property) {
+    out += "[";
+    AppendJsonString(out, form);
+    out += ", ";
+    AppendJsonString(out, control);
+    out += ", ";
+    AppendJsonString(out, property);
+    out += "]";
+}
+
+void AppendJsonKeys(std::string& out, const KeysCheck& k) {
+    out += ", \"keys\": {\"file\": ";
+    AppendJsonString(out, QString::fromStdString(k.file));
+    out += ", \"count\": " + std::to_string(k.keys.size()) + ", \"compared\": ";
+    out += k.languages.empty() ? "false" : "true";
+    out += ",\n  \"missing\": [";
+    for (std::size_t l = 0; l < k.languages.size(); ++l) {
+        out += l == 0 ? "{\"column\": " : ", {\"column\": ";
+        AppendJsonString(out, k.languages[l].column);
+        out += ", \"keys\": [";
+        for (std::size_t i = 0; i < k.languages[l].missing.size(); ++i) {
+            const MissingText& m = k.languages[l].missing[i];
+            const FormKey& key = k.keys[m.key];
+            out += i == 0 ? "{\"key\": " : ", {\"key\": ";
+            AppendJsonFormKey(out, key.form, key.control, key.property);
+            out += ", \"why\": \"" + std::string(WhyMissing(m.why)) + "\"}";
+        }
+        out += "]}";
+    }
+    out += "],\n  \"unused\": [";
+    for (std::size_t i = 0; i < k.unused.size(); ++i) {
+        const UnusedRow& u = k.unused[i];
+        out += (i == 0 ? "" : ", ") + std::string("{\"row\": ") + std::to_string(u.row) + ", \"key\": ";
+        AppendJsonFormKey(out, u.form, u.control, u.property);
+        out += "}";
+    }
+    out += "],\n  \"acceleratorClashes\": [";
+    for (std::size_t i = 0; i < k.clashes.size(); ++i) {
+        const AcceleratorClash& c = k.clashes[i];
+        out += i == 0 ? "{\"form\": " : ", {\"form\": ";
+        AppendJsonString(out, c.form);
+        out += ", \"column\": ";
+        AppendJsonString(out, c.column);
+        out += ", \"letter\": ";
+        AppendJsonString(out, c.letter);
+        out += ", \"keys\": [";
+        for (std::size_t j = 0; j < c.keys.size(); ++j) {
+            const FormKey& key = k.keys[c.keys[j]];
+            if (j > 0) out += ", ";
+            AppendJsonFormKey(out, key.form, key.control, key.property);
+        }
+        out += "]}";
+    }
+    out += "],\n  \"structureMismatches\": [";
+    for (std::size_t i = 0; i < k.mismatches.size(); ++i) {
+        const StructureMismatch& m = k.mismatches[i];
+        out += (i == 0 ? "" : ", ") + std::string("{\"row\": ") + std::to_string(m.row) + ", \"key\": ";
+        AppendJsonFormKey(out, m.form, m.control, m.property);
+        out += ", \"column\": ";
+        AppendJsonString(out, m.column);
+        out += ", \"accelerator\": " + std::string(m.accelerators ? "true" : "false") +
+               ", \"lineBreaks\": " + std::to_string(m.breaks) +
+               ", \"englishLineBreaks\": " + std::to_string(m.englishBreaks) + "}";
+    }
+    out += "]}";
+}
+
 void AppendJsonKey(std::string& out, const std::vector<ado::FieldValue>& key) {
     out += '[';
     for (std::size_t i = 0; i < key.size(); ++i) {
@@ -347,11 +484,16 @@ std::size_t CheckReport::ErrorCount() const {
 
 std::size_t CheckReport::WarningCount() const {
     return std::accumulate(
-        tables.begin(), tables.end(), std::size_t{0},
-        [](std::size_t n, const TableCheck& t) { return n + t.warnings.size() + t.repeated.size(); });
+               tables.begin(), tables.end(), std::size_t{0},
+               [](std::size_t n, const TableCheck& t) { return n + t.warnings.size() + t.repeated.size(); }) +
+           (keys ? keys->WarningCount() : 0);
 }
 
-CheckReport CheckLanguageDatabase(const std::filesystem::path& file, const DatabaseOptions& options) {
+CheckReport CheckLanguageDatabase(const std::filesystem::path& file, const DatabaseOptions& options,
+                                  const std::optional<std::filesystem::path>& keysFile) {
+    // A bad keys file fails before the database is read.
+    std::vector<FormKey> keys;
+    if (keysFile) keys = ReadKeysFile(*keysFile);
     ado::Connection connection;
     OpenDatabase(connection, file, options);
     const std::vector<ado::TableSchema> schema = connection.OpenSchema();
@@ -359,6 +501,26 @@ CheckReport CheckLanguageDatabase(const std::filesystem::path& file, const Datab
     report.file = file.string();
     for (const LanguageTable& layout : LanguageTables())
         report.tables.push_back(TableChecker(connection, schema, layout).Run());
+    if (!keysFile) return report;
+
+    const LanguageTable& formStrings = LanguageTables()[2];
+    const TableMatch match = MatchTable(schema, formStrings);
+    KeysCheck check;
+    if (match.table && report.tables[2].keysChecked) {
+        QStringList columns;
+        std::vector<QString> languages;
+        for (const ado::ColumnSchema* c : match.keys)
+            columns << c->name;
+        for (const ado::ColumnSchema* c : match.languages) {
+            columns << c->name;
+            languages.push_back(c->name);
+        }
+        check = CheckKeys(std::move(keys), SelectColumns(connection, match.table->name, columns), languages);
+    } else {
+        check.keys = std::move(keys); // nothing to compare with: the table's own errors say why
+    }
+    check.file = keysFile->string();
+    report.keys = std::move(check);
     return report;
 }
 
@@ -366,6 +528,7 @@ std::string CheckReportText(const CheckReport& report) {
     std::string out = "Check of " + report.file + "\n";
     for (const TableCheck& t : report.tables)
         PrintTable(out, t);
+    if (report.keys) PrintKeys(out, *report.keys);
     out += "\n" + std::string(report.Usable() ? "usable" : "UNUSABLE") + ": " +
            Plural(report.ErrorCount(), "error", "errors") + ", " +
            Plural(report.WarningCount(), "warning", "warnings") + "\n";
@@ -417,7 +580,9 @@ std::string CheckReportJson(const CheckReport& report) {
         }
         out += "]}";
     }
-    out += report.tables.empty() ? "]}\n" : "\n]}\n";
+    out += report.tables.empty() ? "]" : "\n]";
+    if (report.keys) AppendJsonKeys(out, *report.keys);
+    out += "}\n";
     return out;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "langdb/DatabaseAccess.h"
+#include "langdb/Keys.h"
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,9 @@ struct TableCheck {
 struct CheckReport {
     std::string file;
     std::vector<TableCheck> tables; // Languages, MessageStrings, FormStrings, ResourceFiles
+    // FormStrings against the keys the program asks for; its findings are warnings: the program
+    // then shows English or the design-time text, never fails.
+    std::optional<KeysCheck> keys;
 
     std::size_t ErrorCount() const;
     std::size_t WarningCount() const;
@@ -49,7 +54,10 @@ struct CheckReport {
 
 // Reads every table of the language database file. Throws ado::DatabaseError when the file cannot
 // be opened or read at all.
-CheckReport CheckLanguageDatabase(const std::filesystem::path& file, const DatabaseOptions& options = {});
+// With keysFile, also compares FormStrings with the keys it lists (when FormStrings can be read by
+// its keys); throws SourceError when the keys file is unreadable or malformed.
+CheckReport CheckLanguageDatabase(const std::filesystem::path& file, const DatabaseOptions& options = {},
+                                  const std::optional<std::filesystem::path>& keysFile = std::nullopt);
 
 // The report for people: per table its problems, repeated keys and coverage in aligned columns.
 std::string CheckReportText(const CheckReport& report);

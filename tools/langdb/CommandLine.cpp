@@ -6,12 +6,16 @@
 #include "langdb/Dump.h"
 #include "langdb/Extract.h"
 #include "langdb/Json.h"
+#include "langdb/Keys.h"
 #include "langdb/LanguageSource.h"
+#include "langdb/SourceEdit.h"
 #include "platform/ado/DatabaseError.h"
 #include "platform/jet/Text.h"
 #include "settings/WellKnownNames.h"
 
 #include <algorithm>
+#include <charconv>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -67,6 +71,8 @@ int RunQuery(const Arguments& args, const Output& output);
 int RunDump(const Arguments& args, const Output& output);
 int RunCheck(const Arguments& args, const Output& output);
 int RunExtract(const Arguments& args, const Output& output);
+int RunUpdate(const Arguments& args, const Output& output);
+int RunPseudo(const Arguments& args, const Output& output);
 
 constexpr std::string_view ReadOptionsHelp =
     "  --password P   database password (default: the password every language database uses)\n"
@@ -98,9 +104,16 @@ const std::string CheckDetails =
                 "ENGLISH_US column), rows whose key repeats an earlier row's or differs from it only in\n"
                 "letter case (Access finds the first, so the later row is never read), and per language\n"
                 "how many texts are present, empty or NULL.\n"
+                "With --keys, also compares FormStrings with the keys the program's forms look up and\n"
+                "warns of: keys without a row or without text per language (the program then shows\n"
+                "English or the design-time text), rows no key asks for, two controls of a form marking\n"
+                "the same accelerator letter, and texts whose accelerator marker or number of line breaks\n"
+                "differs from the row's ENGLISH_US text.\n"
                 "Exit status: 0 usable (warnings at most), 1 unusable or unreadable, 2 wrong arguments.\n"
                 "\n") +
     std::string(ReadOptionsHelp) +
+    "  --keys KEYS    CSV of FormName,ControlName,PropertyName,ClassName,Text: every key the\n"
+    "                 program's forms look up, with the component's class and design-time text\n"
     "  --json         print the report as one JSON document\n"
     "  -h, --help     show this help\n";
 
@@ -113,6 +126,33 @@ const std::string ExtractDetails =
                 "  --language COLUMN\n"
                 "                 language column to read (default: ENGLISH_US)\n") +
     std::string(ReadOptionsHelp) + "  -h, --help     show this help\n";
+
+constexpr std::string_view UpdateDetails =
+    "Adds a row to SOURCE_DIR/FormStrings.csv for each key of KEYS that has none: the key, its\n"
+    "design-time text as ENGLISH_US, NULL in the other languages. New rows follow the last row of\n"
+    "their form when the file keeps each form's rows together, else they go at the end. Lists the\n"
+    "rows no key asks for. Every other byte stays as it was (line endings, quoting, BOM, order); the\n"
+    "file is written under a temporary name beside it and renamed over it.\n"
+    "Keys and rows compare whole and without regard to letter case, as the program compares them.\n"
+    "\n"
+    "  --keys KEYS    CSV of FormName,ControlName,PropertyName,ClassName,Text (required)\n"
+    "  --prune        also remove the rows no key asks for\n"
+    "  -h, --help     show this help\n";
+
+constexpr std::string_view PseudoDetails =
+    "Writes language COLUMN into MessageStrings.csv and FormStrings.csv (added where missing,\n"
+    "its texts replaced where present) as a pseudo-translation of ENGLISH_US, to show untranslated\n"
+    "or cut-off text at a glance: letters become accented look-alikes (a->\u00e1, e->\u00e9, ...),\n"
+    "the text is padded with '\u00b7' and wrapped in '[' and ']'. Accelerators (&x, &&), line breaks\n"
+    "and placeholders (%s, %d, %1, %0:s, %%, {0}) stay as they are; NULL stays NULL, empty stays\n"
+    "empty. A new column also goes into ResourceFiles.csv, naming the English files. Every other\n"
+    "byte stays as it was.\n"
+    "Padding by the English text's visible length: up to 10 characters +100%, 11-20 +80%,\n"
+    "21-30 +60%, longer +40%.\n"
+    "\n"
+    "  --expand PERCENT\n"
+    "                 pad every text by PERCENT instead (0 to 1000)\n"
+    "  -h, --help     show this help\n";
 
 const Command Commands[] = {
     {"build",
@@ -150,13 +190,13 @@ const Command Commands[] = {
      {"--password", "--provider"},
      {}},
     {"check",
-     "check FILE [--password P] [--provider NAME] [--json]",
+     "check FILE [--keys KEYS] [--password P] [--provider NAME] [--json]",
      "Report missing tables and columns, repeated keys and coverage per language.",
      CheckDetails,
      RunCheck,
      1,
      "check needs FILE",
-     {"--password", "--provider"},
+     {"--keys", "--password", "--provider"},
      {"--json"}},
     {"extract",
      "extract FILE NAME DEST [--language COLUMN] [--password P] [--provider NAME]",
@@ -166,6 +206,24 @@ const Command Commands[] = {
      3,
      "extract needs FILE, NAME and DEST",
      {"--language", "--password", "--provider"},
+     {}},
+    {"update",
+     "update SOURCE_DIR --keys KEYS [--prune]",
+     "Add FormStrings rows for new keys in English; list (or remove) rows no key asks for.",
+     UpdateDetails,
+     RunUpdate,
+     1,
+     "update needs SOURCE_DIR",
+     {"--keys"},
+     {"--prune"}},
+    {"pseudo",
+     "pseudo SOURCE_DIR COLUMN [--expand PERCENT]",
+     "Write language COLUMN as an accented, padded, bracketed copy of ENGLISH_US.",
+     PseudoDetails,
+     RunPseudo,
+     2,
+     "pseudo needs SOURCE_DIR and COLUMN",
+     {"--expand"},
      {}},
 };
 
@@ -286,7 +344,9 @@ int RunDump(const Arguments& args, const Output& output) {
 }
 
 int RunCheck(const Arguments& args, const Output& output) {
-    const CheckReport report = CheckLanguageDatabase(args.positional[0], ReadOptions(args));
+    std::optional<std::filesystem::path> keys;
+    if (const std::string* k = args.Value("--keys")) keys = *k;
+    const CheckReport report = CheckLanguageDatabase(args.positional[0], ReadOptions(args), keys);
     output.out << (args.flags.contains("--json") ? CheckReportJson(report) : CheckReportText(report))
                << std::flush;
     return report.Usable() ? ExitOk : ExitFailure;
@@ -301,6 +361,54 @@ int RunExtract(const Arguments& args, const Output& output) {
     const std::string& destination = args.positional[2];
     const std::uintmax_t size = ExtractResource(args.positional[0], name, column, destination, options);
     output.err << "wrote " << destination << ": " << size << " bytes\n";
+    return ExitOk;
+}
+
+std::string ShowKey(const QString& form, const QString& control, const QString& property) {
+    return (form + u'/' + control + u'/' + property).toStdString();
+}
+
+int RunUpdate(const Arguments& args, const Output& output) {
+    const std::string* keysFile = args.Value("--keys");
+    if (!keysFile) throw UsageError{"update needs --keys KEYS"};
+    const std::filesystem::path folder = args.positional[0];
+    const UpdateResult result =
+        UpdateFormStrings(folder, ReadKeysFile(*keysFile), args.flags.contains("--prune"));
+    for (const FormKey& k : result.added)
+        output.out << "added " << ShowKey(k.form, k.control, k.property) << "\n";
+    for (const UnusedRow& u : result.unused)
+        output.out << (result.pruned ? "removed" : "unused") << " row " << u.row << ": "
+                   << ShowKey(u.form, u.control, u.property) << "\n";
+    output.err << "FormStrings.csv: " << result.added.size() << " rows added, " << result.unused.size()
+               << (result.pruned
+                       ? " unused rows removed\n"
+                       : " unused rows" +
+                             std::string(result.unused.empty() ? "" : " (--prune removes them)") + "\n");
+    return ExitOk;
+}
+
+int RunPseudo(const Arguments& args, const Output& output) {
+    std::optional<unsigned> expand;
+    if (const std::string* e = args.Value("--expand")) {
+        unsigned value = 0;
+        const auto [end, ec] = std::from_chars(e->data(), e->data() + e->size(), value);
+        if (ec != std::errc() || end != e->data() + e->size() || e->empty() || value > 1000)
+            throw UsageError{"--expand needs a whole percentage from 0 to 1000"};
+        expand = value;
+    }
+    const QString column = QString::fromStdU16String(Utf16Argument(args.positional[1], "COLUMN"));
+    if (column.isEmpty() || column.size() > 64 || column.front() == u' ' ||
+        std::any_of(column.begin(), column.end(),
+                    [](QChar c) { return c.unicode() < 0x20 || QStringView(u".!`[]\",").contains(c); }))
+        throw UsageError{
+            "COLUMN must be a column name Access accepts (at most 64 characters, none of . ! ` [ ] \" ,)"};
+    const PseudoResult result = WritePseudoLanguage(args.positional[0], column, expand);
+    output.err << args.positional[1] << ": " << result.texts << " pseudo texts"
+               << (result.added ? ", column added" : ", column replaced") << "; wrote "
+               << (result.changed.empty() ? std::string("nothing (already up to date)") : "");
+    for (std::size_t i = 0; i < result.changed.size(); ++i)
+        output.err << (i > 0 ? ", " : "") << result.changed[i];
+    output.err << "\n";
     return ExitOk;
 }
 

@@ -82,6 +82,7 @@ void CsvReader::ReadField(CsvField& field, std::size_t column) {
     field.text.clear();
     field.isNull = false;
     field.line = line_;
+    field.begin = pos_;
 
     if (pos_ < size && data_[pos_] == '"') {
         ++pos_;
@@ -118,6 +119,7 @@ void CsvReader::ReadField(CsvField& field, std::size_t column) {
             const bool crlf = c == '\r' && pos_ + 1 < size && data_[pos_ + 1] == '\n';
             if (c != ',' && c != '\n' && !crlf) Fail(line_, column, "text after the closing quote");
         }
+        field.end = pos_;
         return;
     }
 
@@ -135,6 +137,7 @@ void CsvReader::ReadField(CsvField& field, std::size_t column) {
     }
     field.text.append(data_, start, pos_ - start);
     field.isNull = field.text.empty();
+    field.end = pos_;
 }
 
 bool CsvReader::Next(CsvRecord& record) {
@@ -143,6 +146,7 @@ bool CsvReader::Next(CsvRecord& record) {
         return false;
     }
     record.line = line_;
+    record.begin = pos_;
     std::size_t count = 0;
     for (;;) {
         if (count == record.fields.size()) record.fields.emplace_back();
@@ -160,6 +164,7 @@ bool CsvReader::Next(CsvRecord& record) {
         break;
     }
     record.fields.resize(count);
+    record.end = pos_;
     return true;
 }
 

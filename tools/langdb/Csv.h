@@ -33,11 +33,17 @@ struct CsvField {
     // Unquoted and empty. A quoted empty field ("") is empty text, not NULL.
     bool isNull = false;
     std::size_t line = 0; // where the field starts
+    // Where the field lies in the data, quotes included, so that an edit can keep every other byte.
+    std::size_t begin = 0;
+    std::size_t end = 0;
 };
 
 struct CsvRecord {
     std::size_t line = 0; // where the record starts
     std::vector<CsvField> fields;
+    // Where the record lies in the data; end is past its line break, if it has one.
+    std::size_t begin = 0;
+    std::size_t end = 0;
 };
 
 // Reads RFC 4180 records from UTF-8 text held in memory: fields separated by commas, records ended

@@ -1,0 +1,342 @@
+#include "langdb/SourceEdit.h"
+
+#include "langdb/Csv.h"
+#include "langdb/LanguageSource.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+namespace langdb {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One source file as bytes and records; every record keeps where it lies in the bytes.
+struct SourceFile {
+    fs::path path;
+    std::string data;
+    std::vector<CsvRecord> records; // the header first
+    std::string lineEnd;            // what the header ends with, for new lines
+    std::vector<std::string> names;
+
+    explicit SourceFile(fs::path p) : path(std::move(p)), data(ReadWholeFile(path)) {
+        records = ParseCsv(path.string(), data);
+        if (records.empty())
+            throw SourceError(path.string(), 1, 1, "empty file: the first line must name the columns");
+        const CsvRecord& header = records.front();
+        lineEnd = header.end >= 2 && data.compare(header.end - 2, 2, "\r\n") == 0 ? "\r\n" : "\n";
+        for (const CsvField& f : header.fields)
+            names.push_back(f.text);
+        for (std::size_t r = 1; r < records.size(); ++r)
+            if (records[r].fields.size() != names.size())
+                throw SourceError(path.string(), records[r].line, 1,
+                                  "expected " + std::to_string(names.size()) +
+                                      " fields as in the header, found " +
+                                      std::to_string(records[r].fields.size()));
+    }
+
+    std::size_t Column(std::string_view name, std::size_t from) const {
+        for (std::size_t i = from; i < names.size(); ++i)
+            if (QString::fromStdString(names[i]).compare(
+                    QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())),
+                    Qt::CaseInsensitive) == 0)
+                return i;
+        return names.size();
+    }
+
+    void CheckKeys(const LanguageTable& layout) const {
+        for (std::size_t k = 0; k < layout.keys.size(); ++k)
+            if (k >= names.size() || names[k] != layout.keys[k].name)
+                throw SourceError(path.string(), records.front().line, k + 1,
+                                  "expected key column " + std::string(layout.keys[k].name));
+    }
+
+    std::size_t English() const {
+        const auto it = std::find(names.begin(), names.end(), RequiredLanguage);
+        if (it == names.end())
+            throw SourceError(path.string(), records.front().line, 1,
+                              "no " + std::string(RequiredLanguage) + " column among the language columns");
+        return static_cast<std::size_t>(it - names.begin());
+    }
+};
+
+// An unquoted empty field for NULL, else the text quoted only where it must be.
+std::string Encode(const std::optional<std::string>& text) {
+    CsvWriter writer;
+    if (text)
+        writer.Field(*text);
+    else
+        writer.Null();
+    return writer.Text();
+}
+
+void WriteAtomically(const fs::path& path, const std::string& bytes) {
+    QSaveFile file(QFile::decodeName(path.c_str()));
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
+        !file.commit())
+        throw SourceError(path.string(), "cannot write: " + file.errorString().toStdString());
+}
+
+QString FieldText(const CsvField& f) {
+    return QString::fromStdString(f.text);
+}
+
+} // namespace
+
+UpdateResult UpdateFormStrings(const fs::path& folder, const std::vector<FormKey>& keys, bool prune) {
+    const LanguageTable& layout = LanguageTables()[2];
+    SourceFile file(folder / layout.file);
+    file.CheckKeys(layout);
+    const std::size_t english = file.English();
+
+    // Each form's last row, and whether each form's rows lie together.
+    std::unordered_set<QString> rowKeys;
+    std::unordered_map<QString, std::size_t> lastOfForm;
+    bool grouped = true;
+    QString previousForm;
+    UpdateResult result;
+    std::unordered_set<QString> keySet;
+    for (const FormKey& k : keys)
+        keySet.insert(FoldedKey(k.form, k.control, k.property));
+    std::vector<bool> drop(file.records.size(), false);
+    for (std::size_t r = 1; r < file.records.size(); ++r) {
+        const auto& f = file.records[r].fields;
+        const QString form = FieldText(f[0]).toCaseFolded();
+        if (form != previousForm && lastOfForm.contains(form)) grouped = false;
+        previousForm = form;
+        lastOfForm[form] = r;
+        const QString key = FoldedKey(FieldText(f[0]), FieldText(f[1]), FieldText(f[2]));
+        rowKeys.insert(key);
+        if (!keySet.contains(key)) {
+            result.unused.push_back({r, FieldText(f[0]), FieldText(f[1]), FieldText(f[2])});
+            drop[r] = prune;
+        }
+    }
+
+    // New rows by the record they follow; rows of forms the file lacks go after the last record.
+    std::map<std::size_t, std::vector<const FormKey*>> after;
+    std::vector<const FormKey*> atEnd;
+    for (const FormKey& k : keys) {
+        if (!rowKeys.insert(FoldedKey(k.form, k.control, k.property)).second) continue;
+        result.added.push_back(k);
+        const auto last = lastOfForm.find(k.form.toCaseFolded());
+        if (grouped && last != lastOfForm.end())
+            after[last->second].push_back(&k);
+        else
+            atEnd.push_back(&k);
+    }
+    if (grouped) // keep the new forms' rows together too
+        std::stable_sort(atEnd.begin(), atEnd.end(), [&](const FormKey* a, const FormKey* b) {
+            auto first = [&](const FormKey* k) {
+                return std::find_if(atEnd.begin(), atEnd.end(),
+                                    [&](const FormKey* o) {
+                                        return o->form.compare(k->form, Qt::CaseInsensitive) == 0;
+                                    }) -
+                       atEnd.begin();
+            };
+            return first(a) < first(b);
+        });
+    if (!atEnd.empty()) {
+        auto& tail = after[file.records.size() - 1];
+        tail.insert(tail.end(), atEnd.begin(), atEnd.end());
+    }
+
+    result.pruned = prune && !result.unused.empty();
+    if (result.added.empty() && !result.pruned) return result;
+
+    std::string out;
+    out.reserve(file.data.size());
+    std::size_t cursor = 0;
+    for (std::size_t r = 0; r < file.records.size(); ++r) {
+        const CsvRecord& record = file.records[r];
+        out.append(file.data, cursor, record.begin - cursor);
+        if (!drop[r]) out.append(file.data, record.begin, record.end - record.begin);
+        cursor = record.end;
+        const auto rows = after.find(r);
+        if (rows == after.end()) continue;
+        if (!out.empty() && out.back() != '\n') out += file.lineEnd; // a last line without its break
+        for (const FormKey* k : rows->second) {
+            for (std::size_t c = 0; c < file.names.size(); ++c) {
+                if (c > 0) out += ',';
+                std::optional<std::string> text;
+                if (c == 0) text = k->form.toStdString();
+                if (c == 1) text = k->control.toStdString();
+                if (c == 2) text = k->property.toStdString();
+                if (c == english) text = k->text.toStdString();
+                out += Encode(text);
+            }
+            out += file.lineEnd;
+        }
+    }
+    out.append(file.data, cursor);
+    WriteAtomically(file.path, out);
+    return result;
+}
+
+unsigned DefaultExpansion(std::size_t visible) {
+    if (visible <= 10) return 100;
+    if (visible <= 20) return 80;
+    if (visible <= 30) return 60;
+    return 40;
+}
+
+namespace {
+
+// Fixed, so that the same English gives the same pseudo text on every run. Characters that fonts
+// for Western languages all have.
+QChar Accented(QChar c) {
+    static const std::map<char16_t, char16_t> table = {
+        {u'a', u'á'}, {u'c', u'ç'}, {u'd', u'ď'}, {u'e', u'é'}, {u'g', u'ĝ'}, {u'h', u'ĥ'}, {u'i', u'í'},
+        {u'j', u'ĵ'}, {u'k', u'ķ'}, {u'l', u'ĺ'}, {u'n', u'ñ'}, {u'o', u'ó'}, {u'r', u'ŕ'}, {u's', u'š'},
+        {u't', u'ť'}, {u'u', u'ú'}, {u'w', u'ŵ'}, {u'y', u'ý'}, {u'z', u'ž'}, {u'A', u'Á'}, {u'C', u'Ç'},
+        {u'D', u'Ď'}, {u'E', u'É'}, {u'G', u'Ĝ'}, {u'H', u'Ĥ'}, {u'I', u'Í'}, {u'J', u'Ĵ'}, {u'K', u'Ķ'},
+        {u'L', u'Ĺ'}, {u'N', u'Ñ'}, {u'O', u'Ó'}, {u'R', u'Ŕ'}, {u'S', u'Š'}, {u'T', u'Ť'}, {u'U', u'Ú'},
+        {u'W', u'Ŵ'}, {u'Y', u'Ý'}, {u'Z', u'Ž'},
+    };
+    const auto it = table.find(c.unicode());
+    return it == table.end() ? c : QChar(it->second);
+}
+
+bool IsAsciiDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+// Length of the placeholder at text[i] ('%' or '{'), 0 when there is none: %%, %1, printf and
+// Delphi Format specifiers (%s, %5.2f, %-10s, %0:s), {0}, {0:N2}, {name}.
+qsizetype PlaceholderAt(const QString& text, qsizetype i) {
+    const qsizetype n = text.size();
+    auto digits = [&](qsizetype j) {
+        while (j < n && IsAsciiDigit(text[j]))
+            ++j;
+        return j;
+    };
+    if (text[i] == u'{') {
+        qsizetype j = i + 1;
+        if (j < n && IsAsciiDigit(text[j])) {
+            j = digits(j);
+            if (j < n && (text[j] == u':' || text[j] == u','))
+                while (j < n && text[j] != u'}' && text[j] != u'{')
+                    ++j;
+        } else {
+            while (j < n && (text[j].isLetterOrNumber() || text[j] == u'_') && text[j].unicode() < 0x80)
+                ++j;
+            if (j == i + 1 || IsAsciiDigit(text[i + 1])) return 0;
+        }
+        return j < n && text[j] == u'}' ? j + 1 - i : 0;
+    }
+    qsizetype j = i + 1;
+    if (j < n && text[j] == u'%') return 2;
+    const qsizetype index = digits(j);
+    if (index > j && index < n && text[index] == u':') j = index + 1; // Delphi's argument index
+    while (j < n &&
+           (text[j] == u'-' || text[j] == u'+' || text[j] == u'#' || (text[j] == u'0' && j == i + 1)))
+        ++j;
+    const qsizetype width = j < n && text[j] == u'*' ? j + 1 : digits(j);
+    j = width;
+    if (j < n && text[j] == u'.') j = j + 1 < n && text[j + 1] == u'*' ? j + 2 : digits(j + 1);
+    while (j < n && QStringView(u"hlLqjzt").contains(text[j]))
+        ++j;
+    if (j < n && QStringView(u"diouxXeEfFgGaAcspnm").contains(text[j])) return j + 1 - i;
+    // %1 as QString::arg numbers them
+    return index > i + 1 ? index - i : 0;
+}
+
+} // namespace
+
+QString PseudoText(const QString& english, std::optional<unsigned> expandPercent) {
+    if (english.isEmpty()) return english;
+    QString out = QStringLiteral("[");
+    std::size_t visible = 0;
+    for (qsizetype i = 0; i < english.size();) {
+        const QChar c = english[i];
+        if (c == u'&' && i + 1 < english.size()) { // "&x" and "&&" as they are
+            out += english.mid(i, 2);
+            i += 2;
+            ++visible;
+        } else if (c == u'\r' || c == u'\n') {
+            out += c;
+            ++i;
+        } else if (const qsizetype n = c == u'%' || c == u'{' ? PlaceholderAt(english, i) : 0; n > 0) {
+            out += english.mid(i, n);
+            i += n;
+            visible += static_cast<std::size_t>(n);
+        } else {
+            out += Accented(c);
+            ++i;
+            ++visible;
+        }
+    }
+    const std::size_t percent = expandPercent ? *expandPercent : DefaultExpansion(visible);
+    out += QString(static_cast<qsizetype>((visible * percent + 99) / 100), QChar(u'·'));
+    return out + u']';
+}
+
+PseudoResult WritePseudoLanguage(const fs::path& folder, const QString& column,
+                                 std::optional<unsigned> expandPercent) {
+    const std::string name = column.toStdString();
+    PseudoResult result;
+    std::vector<std::pair<fs::path, std::string>> writes; // all prepared before the first is written
+    for (const LanguageTable& layout : LanguageTables()) {
+        if (!layout.languageType) continue;
+        SourceFile file(folder / layout.file);
+        file.CheckKeys(layout);
+        const std::size_t english = file.English();
+        if (file.Column(name, 0) < layout.keys.size())
+            throw SourceError(file.path.string(), name + " is a key column, not a language");
+        const std::size_t target = file.Column(name, layout.keys.size());
+        if (target == english)
+            throw SourceError(file.path.string(),
+                              "the pseudo language cannot replace " + std::string(RequiredLanguage));
+        const bool present = target < file.names.size();
+        const bool resources = *layout.languageType == jet::ColumnType::LongBinary;
+        if (resources && present) continue; // the files of a language are not ours to make up
+        if (layout.file == "MessageStrings.csv") result.added = !present;
+
+        std::string out;
+        std::size_t cursor = 0;
+        for (std::size_t r = 0; r < file.records.size(); ++r) {
+            const CsvRecord& record = file.records[r];
+            const CsvField& source = record.fields[english];
+            std::string value;
+            if (r == 0)
+                value = Encode(name);
+            else if (resources) // a new column: the English file for each resource
+                value = file.data.substr(source.begin, source.end - source.begin);
+            else
+                value =
+                    Encode(source.isNull
+                               ? std::nullopt
+                               : std::optional(PseudoText(FieldText(source), expandPercent).toStdString()));
+            if (present) {
+                if (r == 0) continue;
+                const CsvField& old = record.fields[target];
+                out.append(file.data, cursor, old.begin - cursor);
+                out += value;
+                cursor = old.end;
+            } else {
+                const std::size_t end = record.fields.back().end;
+                out.append(file.data, cursor, end - cursor);
+                out += ',' + value;
+                cursor = end;
+            }
+            if (r > 0 && !resources && !source.isNull) ++result.texts;
+        }
+        out.append(file.data, cursor);
+        if (out != file.data) writes.emplace_back(file.path, std::move(out));
+    }
+    for (const auto& [path, bytes] : writes) {
+        WriteAtomically(path, bytes);
+        result.changed.push_back(path.filename().string());
+    }
+    return result;
+}
+
+} // namespace langdb
