@@ -1,0 +1,330 @@
+// The translators' commands: check --keys, update and pseudo.
+#include "DatabaseFiles.h"
+#include "langdb/Csv.h"
+#include "langdb/SourceEdit.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace langdb {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Outcome;
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+QString Q(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+constexpr std::string_view KeysHeader = "FormName,ControlName,PropertyName,ClassName,Text\n";
+
+// Each row is there for one finding, or for one thing that must not be one (a title bar's '&', a
+// data-aware text's '&', "&&", the same letter on another form).
+constexpr std::string_view CheckedFormStrings = "FormName,ControlName,PropertyName,ENGLISH_US,FRENCH\n"
+                                                "frmMain,frmMain,Caption,&Main window,Fenêtre principale\n"
+                                                "frmMain,btClose,Caption,&Close,&Fermer\n"
+                                                "frmMain,btClose,Hint,\"Two\r\nlines\",Deux lignes\n"
+                                                "frmMain,btFind,Caption,&Find,Filtrer\n"
+                                                "frmMain,btHelp,Caption,Fish && &Chips,Les &frites\n"
+                                                "frmMain,dbName,Caption,&Cat,&Chat\n"
+                                                "frmMain,btOpen,Caption,&Open,\n"
+                                                "frmMain,lbEmpty,Caption,Label,\"\"\n"
+                                                "frmMain,btOld,Caption,Old,Vieux\n"
+                                                "dlgOther,btClose,Caption,&Close,&Fermer\n";
+
+// Keys in other letter cases than the rows, as the program may spell them.
+constexpr std::string_view CheckedKeys = "frmMain,frmMain,Caption,TfrmMain,&Main window\n"
+                                         "FRMMAIN,BTCLOSE,caption,TButton,&Close\n"
+                                         "frmMain,btClose,Hint,TButton,\"Two\r\nlines\"\n"
+                                         "frmMain,btFind,Caption,TButton,&Find\n"
+                                         "frmMain,btHelp,Caption,TButton,Fish && &Chips\n"
+                                         "frmMain,dbName,Caption,TDBText,&Cat\n"
+                                         "frmMain,btOpen,Caption,TButton,&Open\n"
+                                         "frmMain,lbEmpty,Caption,TLabel,Label\n"
+                                         "frmMain,btNew,Caption,TButton,&New\n"
+                                         "DLGOTHER,btclose,Caption,TButton,&Close\n";
+
+std::string Key(const QJsonValue& key) {
+    const QJsonArray a = key.toArray();
+    return (a[0].toString() + u'/' + a[1].toString() + u'/' + a[2].toString()).toStdString();
+}
+
+// The keys findings of a JSON report, one line each.
+std::vector<std::string> Findings(const QJsonObject& keys) {
+    std::vector<std::string> found;
+    for (const QJsonValue& l : keys["missing"].toArray())
+        for (const QJsonValue& m : l["keys"].toArray())
+            found.push_back("missing " + l["column"].toString().toStdString() + " " + Key(m["key"]) + " " +
+                            m["why"].toString().toStdString());
+    for (const QJsonValue& u : keys["unused"].toArray())
+        found.push_back("unused " + std::to_string(u["row"].toInt()) + " " + Key(u["key"]));
+    for (const QJsonValue& c : keys["acceleratorClashes"].toArray()) {
+        std::string line =
+            "clash " + c["column"].toString().toStdString() + " " + c["letter"].toString().toStdString();
+        for (const QJsonValue& k : c["keys"].toArray())
+            line += " " + Key(k);
+        found.push_back(line);
+    }
+    for (const QJsonValue& m : keys["structureMismatches"].toArray())
+        found.push_back(
+            "mismatch " + std::to_string(m["row"].toInt()) + " " + m["column"].toString().toStdString() +
+            (m["accelerator"].toBool() ? " accelerator" : "") + " breaks " +
+            std::to_string(m["lineBreaks"].toInt()) + "/" + std::to_string(m["englishLineBreaks"].toInt()));
+    return found;
+}
+
+class TranslatorCheck : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::WriteValidSource(dir_ / "src");
+        WriteFile(dir_ / "src/FormStrings.csv", CheckedFormStrings);
+        const Outcome built = test::Run({"build", (dir_ / "src").string(), db_.string()});
+        ASSERT_EQ(built.status, ExitOk) << built.err;
+        WriteFile(keys_, std::string(KeysHeader) + std::string(CheckedKeys));
+    }
+
+    TempDir dir_;
+    fs::path db_ = dir_ / "languages.mdb";
+    fs::path keys_ = dir_ / "keys.csv";
+};
+
+TEST_F(TranslatorCheck, FindsMissingTextsUnusedRowsClashesAndMismatches) {
+    const Outcome r = test::Run({"check", db_.string(), "--keys", keys_.string(), "--json"});
+    ASSERT_EQ(r.status, ExitOk) << r.err; // findings of the keys are warnings
+    const QJsonObject report = QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object();
+    EXPECT_EQ(report["warnings"].toInt(), 9);
+    EXPECT_EQ(report["keys"]["count"].toInt(), 10);
+    const std::vector<std::string> expected = {
+        "missing ENGLISH_US frmMain/btNew/Caption no row",
+        "missing FRENCH frmMain/btOpen/Caption NULL",
+        "missing FRENCH frmMain/lbEmpty/Caption empty",
+        "missing FRENCH frmMain/btNew/Caption no row",
+        "unused 9 frmMain/btOld/Caption",
+        "clash ENGLISH_US c FRMMAIN/BTCLOSE/caption frmMain/btHelp/Caption",
+        // NULL shows the English "&Open", which clashes with nothing; "Les &frites" with "&Fermer"
+        "clash FRENCH f FRMMAIN/BTCLOSE/caption frmMain/btHelp/Caption",
+        "mismatch 3 FRENCH breaks 0/1",
+        "mismatch 4 FRENCH accelerator breaks 0/0",
+    };
+    EXPECT_EQ(Findings(report["keys"].toObject()), expected) << r.out;
+
+    const Outcome text = test::Run({"check", db_.string(), "--keys", keys_.string()});
+    EXPECT_EQ(text.status, ExitOk);
+    for (const char* part :
+         {"    FRENCH: 3\n", "unused rows (1); no key asks for them:\n    row 9  'frmMain' / 'btOld'",
+          "accelerator clashes (2):\n",
+          "    row 4  'frmMain' / 'btFind' / 'Caption'  FRENCH  "
+          "accelerator marker differs from ENGLISH_US\n",
+          "usable: 0 errors, 9 warnings\n"})
+        EXPECT_NE(text.out.find(part), std::string::npos) << part << "\n" << text.out;
+}
+
+TEST_F(TranslatorCheck, RefusesAMalformedKeysFile) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"FormName,ControlName,PropertyName,Text\n", ":1:4: expected column ClassName"},
+        {std::string(KeysHeader) + "frmMain,btOk,Caption,TButton\n", ":2:5: expected 5 fields"},
+        {std::string(KeysHeader) + "frmMain,,Caption,TButton,OK\n", ":2:2: empty key"},
+    };
+    for (const auto& [keys, message] : cases) {
+        WriteFile(keys_, keys);
+        const Outcome r = test::Run({"check", db_.string(), "--keys", keys_.string()});
+        EXPECT_EQ(r.status, ExitFailure) << keys;
+        EXPECT_NE(r.err.find(keys_.string() + message), std::string::npos) << r.err;
+    }
+}
+
+// update keeps every byte it has no reason to change: BOM, CR LF, quotes where none are needed.
+TEST(TranslatorUpdate, AddsRowsForNewKeysAndPrunesOnlyWhenAsked) {
+    const std::string bomCrlf = "\xEF\xBB\xBF"
+                                "FormName,ControlName,PropertyName,ENGLISH_US,FRENCH\r\n"
+                                "frmMain,frmMain,Caption,Main,Principal\r\n"
+                                "frmMain,btClose,Caption,\"&Close\",\"&Fermer\"\r\n"
+                                "frmMain,btOld,Caption,Old,\"\"\r\n"
+                                "dlgFind,dlgFind,Caption,\"Find, replace\",Rechercher\r\n";
+    const std::string bomCrlfKeys = "frmMain,frmMain,Caption,TfrmMain,Main\n"
+                                    "FRMMAIN,BTCLOSE,caption,TButton,&Close\n"
+                                    "frmMain,btNew,Caption,TButton,\"New, empty\"\n"
+                                    "dlgFind,dlgFind,Caption,TdlgFind,\"Find, replace\"\n"
+                                    "dlgFind,btGo,Caption,TButton,\"\"\n"
+                                    "frmOther,lbA,Caption,TLabel,A\n";
+    const std::string added = "\xEF\xBB\xBF"
+                              "FormName,ControlName,PropertyName,ENGLISH_US,FRENCH\r\n"
+                              "frmMain,frmMain,Caption,Main,Principal\r\n"
+                              "frmMain,btClose,Caption,\"&Close\",\"&Fermer\"\r\n"
+                              "frmMain,btOld,Caption,Old,\"\"\r\n"
+                              "frmMain,btNew,Caption,\"New, empty\",\r\n"
+                              "dlgFind,dlgFind,Caption,\"Find, replace\",Rechercher\r\n"
+                              "dlgFind,btGo,Caption,\"\",\r\n"
+                              "frmOther,lbA,Caption,A,\r\n";
+    std::string pruned = added;
+    pruned.erase(pruned.find("frmMain,btOld"), std::string_view("frmMain,btOld,Caption,Old,\"\"\r\n").size());
+    // Rows of a form scattered over the file: new ones go at the end, after a line break the last
+    // line lacked.
+    const std::string scattered = "FormName,ControlName,PropertyName,ENGLISH_US\n"
+                                  "frmA,x,Caption,X\nfrmB,y,Caption,Y\nfrmA,z,Caption,Z";
+    const std::string scatteredKeys = "frmA,x,Caption,TLabel,X\nfrmA,w,Caption,TLabel,W\n"
+                                      "frmB,y,Caption,TLabel,Y\nfrmA,z,Caption,TLabel,Z\n";
+    struct Case {
+        const char* name;
+        std::string source, keys;
+        bool prune;
+        std::string expected, out;
+    };
+    const Case cases[] = {
+        {"bom crlf", bomCrlf, bomCrlfKeys, false, added,
+         "added frmMain/btNew/Caption\nadded dlgFind/btGo/Caption\nadded frmOther/lbA/Caption\n"
+         "unused row 3: frmMain/btOld/Caption\n"},
+        {"bom crlf pruned", bomCrlf, bomCrlfKeys, true, pruned,
+         "added frmMain/btNew/Caption\nadded dlgFind/btGo/Caption\nadded frmOther/lbA/Caption\n"
+         "removed row 3: frmMain/btOld/Caption\n"},
+        {"scattered", scattered, scatteredKeys, false, scattered + "\nfrmA,w,Caption,W\n",
+         "added frmA/w/Caption\n"},
+        {"nothing to do", scattered,
+         "frmA,x,Caption,TLabel,X\nfrmB,y,Caption,TLabel,Y\nfrmA,z,Caption,TLabel,Z\n", true, scattered, ""},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        WriteFile(dir / "FormStrings.csv", c.source);
+        WriteFile(dir / "keys.csv", std::string(KeysHeader) + c.keys);
+        std::vector<std::string> args = {"update", dir.Path().string(), "--keys",
+                                         (dir / "keys.csv").string()};
+        if (c.prune) args.push_back("--prune");
+        const Outcome r = test::Run(args);
+        EXPECT_EQ(r.status, ExitOk) << c.name << ": " << r.err;
+        EXPECT_EQ(r.out, c.out) << c.name;
+        EXPECT_EQ(ReadFile(dir / "FormStrings.csv"), c.expected) << c.name;
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2)
+            << c.name << ": a temporary file was left behind";
+    }
+}
+
+TEST(TranslatorPseudo, KeepsAcceleratorsPlaceholdersAndLineBreaks) {
+    const struct {
+        QString english;
+        std::optional<unsigned> expand;
+        QString expected;
+    } cases[] = {
+        {Q("&Close"), {}, Q("[&Cĺóšé·····]")},                   // 5 visible characters, +100%
+        {Q("Save && E&xit"), {}, Q("[Šávé && É&xíť·········]")}, // 11, +80%
+        {Q("Hello %s, %d and %1 of {0} {name} %5.2f %0:s 100%%"), std::optional<unsigned>(0),
+         Q("[Ĥéĺĺó %s, %d áñď %1 óf {0} {name} %5.2f %0:s 100%%]")},
+        {Q("Two\r\nlines\nmore"), 50, Q("[Ťŵó\r\nĺíñéš\nmóŕé······]")},
+        {Q("Not {a placeholder"), 0, Q("[Ñóť {á pĺáçéĥóĺďéŕ]")},
+        {Q(""), {}, Q("")},
+        {Q("A text of thirty-one characters"),
+         {},
+         Q("[Á ťéxť óf ťĥíŕťý-óñé çĥáŕáçťéŕš·············]")}, // +40%
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PseudoText(c.english, c.expand), c.expected) << c.english.toStdString();
+}
+
+TEST(TranslatorPseudo, WritesAColumnThatBuildsAndKeepsEveryOtherByte) {
+    TempDir dir;
+    const fs::path src = dir / "src";
+    test::WriteValidSource(src);
+    WriteFile(src / "FormStrings.csv", "\xEF\xBB\xBF"
+                                       "FormName,ControlName,PropertyName,ENGLISH_US,FRENCH\r\n"
+                                       "frmMain,btClose,Caption,\"&Close\",&Fermer\r\n"
+                                       "frmMain,btClose,Hint,\"Two\r\nlines\",\r\n"
+                                       "frmMain,lbEmpty,Caption,\"\",\"\"\r\n");
+    const std::string languages = ReadFile(src / "Languages.csv");
+
+    Outcome r = test::Run({"pseudo", src.string(), "PSEUDO"});
+    ASSERT_EQ(r.status, ExitOk) << r.err;
+    EXPECT_EQ(ReadFile(src / "FormStrings.csv"),
+              "\xEF\xBB\xBF"
+              "FormName,ControlName,PropertyName,ENGLISH_US,FRENCH,PSEUDO\r\n"
+              "frmMain,btClose,Caption,\"&Close\",&Fermer,[&Cĺóšé·····]\r\n"
+              "frmMain,btClose,Hint,\"Two\r\nlines\",,\"[Ťŵó\r\nĺíñéš········]\"\r\n"
+              "frmMain,lbEmpty,Caption,\"\",\"\",\"\"\r\n");
+    EXPECT_EQ(ReadFile(src / "MessageStrings.csv"), "StringID,ENGLISH_US,FRENCH,PSEUDO\n207,No match.,,[Ñó "
+                                                    "máťçĥ.·········]\n-208,\"\",\"Aucune entrée\",\"\"\n");
+    EXPECT_EQ(ReadFile(src / "ResourceFiles.csv"),
+              "ResourceName,ENGLISH_US,FRENCH,PSEUDO\nReadme.txt,res/en.txt,,res/en.txt\n");
+    EXPECT_EQ(ReadFile(src / "Languages.csv"), languages); // the program never reads its rows
+
+    // Again with another expansion: the column is replaced, not added twice.
+    r = test::Run({"pseudo", src.string(), "pseudo", "--expand", "0"});
+    ASSERT_EQ(r.status, ExitOk) << r.err;
+    EXPECT_EQ(
+        ReadFile(src / "MessageStrings.csv"),
+        "StringID,ENGLISH_US,FRENCH,PSEUDO\n207,No match.,,[Ñó máťçĥ.]\n-208,\"\",\"Aucune entrée\",\"\"\n");
+
+    const fs::path db = dir / "pseudo.mdb";
+    r = test::Run({"build", src.string(), db.string()});
+    ASSERT_EQ(r.status, ExitOk) << r.err;
+    const ado::Recordset texts = test::ReadColumns(db, Q("FormStrings"), {Q("PSEUDO")});
+    ASSERT_EQ(texts.rows.size(), 3u);
+    EXPECT_EQ(std::get<QString>(texts.rows[0][0]), Q("[&Cĺóšé]"));
+    EXPECT_EQ(std::get<QString>(texts.rows[1][0]), Q("[Ťŵó\r\nĺíñéš]"));
+    EXPECT_EQ(std::get<QString>(texts.rows[2][0]), Q(""));
+}
+
+TEST(TranslatorPseudo, RefusesColumnsItMustNotWrite) {
+    TempDir dir;
+    test::WriteValidSource(dir.Path());
+    const std::string before = ReadFile(dir / "FormStrings.csv");
+    const std::pair<std::vector<std::string>, int> cases[] = {
+        {{"pseudo", dir.Path().string(), "english_us"}, ExitFailure},
+        {{"pseudo", dir.Path().string(), "StringID"}, ExitFailure},
+        {{"pseudo", dir.Path().string(), "A.B"}, ExitUsage},
+        {{"pseudo", dir.Path().string(), "PSEUDO", "--expand", "-5"}, ExitUsage},
+    };
+    for (const auto& [args, status] : cases) {
+        const Outcome r = test::Run(args);
+        EXPECT_EQ(r.status, status) << args[2] << ": " << r.err;
+    }
+    EXPECT_EQ(ReadFile(dir / "FormStrings.csv"), before);
+}
+
+// The sample sources: keys taken from their own rows find nothing missing and nothing unused, update
+// changes nothing, and the pseudo language builds.
+TEST(TranslatorSamples, SampleSourcesPassThroughEveryCommand) {
+    TempDir dir;
+    const fs::path src = dir / "src";
+    fs::copy(ORVANE_SAMPLE_LANGUAGES_DIR, src, fs::copy_options::recursive);
+    std::string keys(KeysHeader);
+    for (const CsvRecord& record : ParseCsv("FormStrings.csv", ReadFile(src / "FormStrings.csv"))) {
+        if (record.line == 1) continue;
+        CsvWriter w;
+        for (std::size_t i = 0; i < 3; ++i)
+            w.Field(record.fields[i].text);
+        w.Field("TLabel");
+        w.Field(record.fields[3].text);
+        w.EndRecord();
+        keys += w.Text();
+    }
+    WriteFile(dir / "keys.csv", keys);
+    const std::string before = ReadFile(src / "FormStrings.csv");
+    Outcome r = test::Run({"update", src.string(), "--keys", (dir / "keys.csv").string(), "--prune"});
+    ASSERT_EQ(r.status, ExitOk) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(ReadFile(src / "FormStrings.csv"), before);
+
+    r = test::Run({"check", ORVANE_SAMPLE_LANGUAGE_DB, "--keys", (dir / "keys.csv").string(), "--json"});
+    ASSERT_EQ(r.status, ExitOk) << r.err;
+    const QJsonObject report = QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object();
+    EXPECT_TRUE(report["keys"]["unused"].toArray().isEmpty());
+    EXPECT_TRUE(report["keys"]["missing"].toArray()[0].toObject()["keys"].toArray().isEmpty()); // ENGLISH_US
+
+    r = test::Run({"pseudo", src.string(), "PSEUDO"});
+    ASSERT_EQ(r.status, ExitOk) << r.err;
+    r = test::Run({"build", src.string(), (dir / "pseudo.mdb").string()});
+    EXPECT_EQ(r.status, ExitOk) << r.err;
+    r = test::Run({"check", (dir / "pseudo.mdb").string(), "--keys", (dir / "keys.csv").string(), "--json"});
+    ASSERT_EQ(r.status, ExitOk) << r.err;
+    const QJsonObject pseudo = QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object();
+    // The pseudo texts keep the structure of English, so no row of the new column mismatches.
+    for (const QJsonValue& m : pseudo["keys"]["structureMismatches"].toArray())
+        EXPECT_NE(m["column"].toString(), Q("PSEUDO")) << Key(m["key"]);
+}
+
+} // namespace
+} // namespace langdb
