@@ -167,9 +167,10 @@ TEST(TranslatorUpdate, AddsRowsForNewKeysAndPrunesOnlyWhenAsked) {
     // Rows of a form scattered over the file: new ones go at the end, after a line break the last
     // line lacked.
     const std::string scattered = "FormName,ControlName,PropertyName,ENGLISH_US\n"
-                                  "frmA,x,Caption,X\nfrmB,y,Caption,Y\nfrmA,z,Caption,Z";
-    const std::string scatteredKeys = "frmA,x,Caption,TLabel,X\nfrmA,w,Caption,TLabel,W\n"
-                                      "frmB,y,Caption,TLabel,Y\nfrmA,z,Caption,TLabel,Z\n";
+                                  "frmA,x,Caption,X\nfrmB,y,Caption,Y\nfrmA,z,Caption,Z\nfrmC,v,Caption,V";
+    const std::string scatteredKeys =
+        "frmA,x,Caption,TLabel,X\nfrmA,w,Caption,TLabel,W\n"
+        "frmB,y,Caption,TLabel,Y\nfrmA,z,Caption,TLabel,Z\nfrmC,v,Caption,TLabel,V\n";
     struct Case {
         const char* name;
         std::string source, keys;
@@ -186,7 +187,9 @@ TEST(TranslatorUpdate, AddsRowsForNewKeysAndPrunesOnlyWhenAsked) {
         {"scattered", scattered, scatteredKeys, false, scattered + "\nfrmA,w,Caption,W\n",
          "added frmA/w/Caption\n"},
         {"nothing to do", scattered,
-         "frmA,x,Caption,TLabel,X\nfrmB,y,Caption,TLabel,Y\nfrmA,z,Caption,TLabel,Z\n", true, scattered, ""},
+         "frmA,x,Caption,TLabel,X\nfrmB,y,Caption,TLabel,Y\nfrmA,z,Caption,TLabel,Z\n"
+         "frmC,v,Caption,TLabel,V\n",
+         true, scattered, ""},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -217,6 +220,7 @@ TEST(TranslatorPseudo, KeepsAcceleratorsPlaceholdersAndLineBreaks) {
         {Q("Two\r\nlines\nmore"), 50, Q("[Ťŵó\r\nĺíñéš\nmóŕé······]")},
         {Q("Not {a placeholder"), 0, Q("[Ñóť {á pĺáçéĥóĺďéŕ]")},
         {Q(""), {}, Q("")},
+        {Q("%%d is 100%%"), 0, Q("[%%ď íš 100%%]")}, // "%%" is one shown '%', not "%d"
         {Q("A text of thirty-one characters"),
          {},
          Q("[Á ťéxť óf ťĥíŕťý-óñé çĥáŕáçťéŕš·············]")}, // +40%
