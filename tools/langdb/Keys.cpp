@@ -17,8 +17,8 @@ constexpr std::array<std::string_view, 5> KeysColumns = {"FormName", "ControlNam
 
 // Classes that draw their caption as it is, '&' included (a data-aware text, a bar button, a
 // navigation link, a link label).
-constexpr std::array<std::u16string_view, 5> PlainCaptionClasses = {
-    u"TDBText", u"TdxBarButton", u"TdxNavBarItem", u"TdxNavBarGroup", u"TBrowseURL"};
+constexpr std::array<std::u16string_view, 4> PlainCaptionClasses = {u"TDBText", u"TdxBarButton",
+                                                                    u"TdxNavBarItem", u"TBrowseURL"};
 
 QString Text(const ado::FieldValue& v) {
     const auto* s = std::get_if<QString>(&v);
