@@ -9,6 +9,11 @@ if(ORVANE_SANITIZE)
   endif()
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  # The instrumentation hides from GCC's flow analysis where a variant's member was constructed, and
+  # it then warns of values used uninitialised that are not; the normal build keeps the warning.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-maybe-uninitialized)
+  endif()
   # The sanitizers' options are built into every program, so that a test run by hand, a program
   # started by a test and a child process behave as under ctest.
   add_library(orvane_sanitizer_options OBJECT ${CMAKE_CURRENT_LIST_DIR}/SanitizerOptions.cpp)

@@ -29,9 +29,8 @@ struct FakeCell {
     FakeCell(const char16_t* text) : Value(QString::fromUtf16(text)) {}
     FakeCell(const QString& text) : Value(text) {}
     FakeCell(const QByteArray& bytes) : Value(bytes) {}
-    FakeCell(const std::optional<QString>& text) { // nullopt is NULL
-        if (text) Value = *text;
-    }
+    FakeCell(const std::optional<QString>& text) // nullopt is NULL
+        : Value(text ? ado::FieldValue(*text) : ado::FieldValue()) {}
     ado::FieldValue Value;
 };
 
