@@ -99,8 +99,9 @@ int WriteKeys(const QString& file) {
         if (QLatin1String(named.Name) == QLatin1String("frmGalleryChild")) continue;
         const std::unique_ptr<TForm> form(named.Create());
         for (const FormKey& key : CollectFormKeys(form.get()))
-            csv += CsvField(key.FormName) + ',' + CsvField(key.ControlName) + ',' + CsvField(key.PropertyName) +
-                   ',' + CsvField(key.ClassName) + ',' + CsvField(key.Text) + '\n';
+            csv += CsvField(key.FormName) + ',' + CsvField(key.ControlName) + ',' +
+                   CsvField(key.PropertyName) + ',' + CsvField(key.ClassName) + ',' + CsvField(key.Text) +
+                   '\n';
     }
     QFile out;
     if (!OpenOutput(out, file) || out.write(csv) != csv.size() || !out.flush())
@@ -196,7 +197,8 @@ int main(int argc, char* argv[]) {
 
     const QString keys = parser.value(QStringLiteral("keys"));
     // Listing keys builds the forms but shows none.
-    if (!keys.isEmpty() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!keys.isEmpty() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("orvane-gallery"));
     QApplication::setQuitOnLastWindowClosed(true);
