@@ -13,7 +13,8 @@ import re
 import sys
 
 LAYERS = [
-    ("the program and the tools", ["src/frame", "tools/langdb", "tools/gallery"]),
+    ("the tools", ["tools/langdb", "tools/gallery"]),
+    ("the program", ["src/frame"]),
     ("localisation", ["src/localisation"]),
     ("component packs", ["src/platform/packs"]),
     ("component model", ["src/platform/vcl"]),

@@ -20,7 +20,15 @@ constexpr int ClientHeight = 603;
 
 } // namespace
 
-TfrmMain::TfrmMain(TComponent* owner, const QStringList& parameters) : TForm(owner) {
+TfrmMain::TfrmMain(TComponent* owner, const QStringList& parameters) : TfrmMain(owner, Designed{}) {
+    FormCreate(parameters);
+}
+
+TfrmMain* TfrmMain::CreateDesigned(TComponent* owner) {
+    return new TfrmMain(owner, Designed{});
+}
+
+TfrmMain::TfrmMain(TComponent* owner, Designed) : TForm(owner) {
     SetName(QStringLiteral("frmMain"));
     SetCaption(QStringLiteral("Orvane"));
     Font()->SetName(QStringLiteral("MS Sans Serif"));
@@ -46,8 +54,6 @@ TfrmMain::TfrmMain(TComponent* owner, const QStringList& parameters) : TForm(own
     btClose->SetDefault(true);
     btClose->OnClick = [this](TComponent* sender) { btCloseClick(sender); };
     OnShow = [this](TComponent* sender) { FormShow(sender); };
-
-    FormCreate(parameters);
 }
 
 void TfrmMain::FormCreate(const QStringList& parameters) {

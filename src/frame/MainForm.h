@@ -13,11 +13,16 @@ class TfrmMain : public TForm {
 public:
     // parameters: the command line without the program path, as Qt leaves it.
     TfrmMain(TComponent* owner, const QStringList& parameters);
+    // The window as its designer left it, without the start-up sequence: nothing is read and
+    // nothing translated. For tools that list or show the program's forms.
+    static TfrmMain* CreateDesigned(TComponent* owner);
 
     TImage* ProgramIcon;
     TButton* btClose;
 
 private:
+    struct Designed {};
+    TfrmMain(TComponent* owner, Designed);
     void FormCreate(const QStringList& parameters);
     void FormShow(TComponent* sender);
     void btCloseClick(TComponent* sender);

@@ -75,20 +75,44 @@ void FormStrings::GetLanguageText(const QString& controlName, const QString& pro
 
 namespace {
 
-// What the class rules work with while one form is translated.
-struct Translation {
-    const FormStrings& Strings;
-    bool ApplyFonts;
-    TStringList& Scratch; // the list-by-name rule's copy of a component's entries
+// Where the keys of one form go while they are collected instead of translated.
+struct KeySink {
+    QString FormName;
+    std::vector<FormKey>& Keys;
+};
 
-    // Looks the key up; when found, hands the text to apply.
-    template <class Apply> void IfFound(const QString& control, const QString& property, Apply apply) const {
+// What the class rules work with while one form is translated, or while its keys are collected:
+// the same rules walk the form either way, so that the keys listed are the keys looked up.
+struct Translation {
+    const FormStrings* Strings; // null while collecting
+    bool ApplyFonts;
+    TStringList& Scratch;    // the list-by-name rule's copy of a component's entries
+    KeySink* Keys = nullptr; // set while collecting: no row is read and nothing is changed
+
+    // Looks the key up; when found, hands the text to apply. While collecting, records the key
+    // with the text current() reads from the component instead.
+    template <class Current, class Apply>
+    void IfFound(const TComponent& component, const QString& property, Current current, Apply apply) const {
+        if (Keys) {
+            Record(component.Name(), property, component.ClassName(), current());
+            return;
+        }
         bool found = false;
         QString text;
-        Strings.GetFormString(control, property, found, text);
+        Strings->GetFormString(component.Name(), property, found, text);
         if (found) apply(text);
     }
+
+    void Record(const QString& control, const QString& property, const QString& className,
+                const QString& text) const {
+        Keys->Keys.push_back({Keys->FormName, control, property, className, text});
+    }
 };
+
+// A published text property as it stands, for the rules that write one by name.
+QString PublishedText(const TComponent& component, const QString& property) {
+    return component.Object()->property(property.toLatin1().constData()).toString();
+}
 
 void FormFontRule(TFont& font, bool applyFonts) {
     font.SetCharset(LanguageSettings.FontCharset);
@@ -139,33 +163,45 @@ template <class T> T& As(TComponent& component, const char* what) {
 
 // The keys list + 0, list + 1, ... up to the length read once beforehand; rows for entries beyond
 // it are never read.
-template <class Put>
-void IndexedKeys(const Translation& t, const QString& name, const QString& list, int count, Put put) {
+template <class Current, class Put>
+void IndexedKeys(const Translation& t, const TComponent& c, const QString& list, int count, Current current,
+                 Put put) {
     for (int k = 0; k < count; ++k)
-        t.IfFound(name, list + QString::number(k), [&](const QString& text) { put(k, text); });
+        t.IfFound(
+            c, list + QString::number(k), [&] { return current(k); },
+            [&](const QString& text) { put(k, text); });
 }
 
-void ReplaceLines(const Translation& t, const QString& name, const QString& list, TStrings& lines) {
-    IndexedKeys(t, name, list, lines.Count(), [&](int k, const QString& text) { lines.SetStrings(k, text); });
+void ReplaceLines(const Translation& t, const TComponent& c, const QString& list, TStrings& lines) {
+    IndexedKeys(
+        t, c, list, lines.Count(), [&](int k) { return lines.Strings(k); },
+        [&](int k, const QString& text) { lines.SetStrings(k, text); });
+}
+
+void TextByName(TComponent& c, const Translation& t, const QString& property) {
+    t.IfFound(
+        c, property, [&] { return PublishedText(c, property); },
+        [&](const QString& text) { SetStrProp(&c, property, text); });
 }
 
 void CaptionByName(TComponent& c, const Translation& t) {
-    t.IfFound(c.Name(), QStringLiteral("Caption"),
-              [&](const QString& text) { SetStrProp(&c, QStringLiteral("Caption"), text); });
+    TextByName(c, t, QStringLiteral("Caption"));
 }
 
 void HintByName(TComponent& c, const Translation& t) {
-    t.IfFound(c.Name(), QStringLiteral("Hint"),
-              [&](const QString& text) { SetStrProp(&c, QStringLiteral("Hint"), text); });
+    TextByName(c, t, QStringLiteral("Hint"));
 }
 
 void HintOf(TControl& control, const Translation& t) {
-    t.IfFound(control.Name(), QStringLiteral("Hint"), [&](const QString& text) { control.SetHint(text); });
+    t.IfFound(
+        control, QStringLiteral("Hint"), [&] { return control.Hint(); },
+        [&](const QString& text) { control.SetHint(text); });
 }
 
 void CaptionAndHintOf(TControl& control, const Translation& t) {
-    t.IfFound(control.Name(), QStringLiteral("Caption"),
-              [&](const QString& text) { control.SetCaption(text); });
+    t.IfFound(
+        control, QStringLiteral("Caption"), [&] { return control.Caption(); },
+        [&](const QString& text) { control.SetCaption(text); });
     HintOf(control, t);
 }
 
@@ -177,10 +213,12 @@ void ItemsByName(TComponent& c, const Translation& t) {
     scratch.Clear();
     bool changed = false;
     scratch.Assign(*GetStringsProp(&c, QStringLiteral("Items")));
-    IndexedKeys(t, c.Name(), QStringLiteral("Items"), scratch.Count(), [&](int k, const QString& text) {
-        scratch.SetStrings(k, text);
-        changed = true;
-    });
+    IndexedKeys(
+        t, c, QStringLiteral("Items"), scratch.Count(), [&](int k) { return scratch.Strings(k); },
+        [&](int k, const QString& text) {
+            scratch.SetStrings(k, text);
+            changed = true;
+        });
     if (changed) SetStringsProp(&c, QStringLiteral("Items"), &scratch);
 }
 
@@ -188,17 +226,20 @@ using ClassRule = void (*)(TComponent& component, const Translation& translation
 
 void ManagerFont(TComponent& c, const Translation& t) {
     // The bar and docking managers are no controls; the navigation bar is one.
+    // Fonts are no keys: a collecting walk only checks the class, as the translation would.
     auto* manager = dynamic_cast<TdxManager*>(&c);
-    ManagerFontRule(manager ? *manager->Font() : *As<TControl>(c, "control").Font(), t.ApplyFonts);
+    TFont& font = manager ? *manager->Font() : *As<TControl>(c, "control").Font();
+    if (!t.Keys) ManagerFontRule(font, t.ApplyFonts);
 }
 
 void ControlFont(TComponent& c, const Translation& t) {
-    ControlFontRule(As<TControl>(c, "control"), t.ApplyFonts);
+    TControl& control = As<TControl>(c, "control");
+    if (!t.Keys) ControlFontRule(control, t.ApplyFonts);
 }
 
 void GridFont(TComponent& c, const Translation& t) {
     auto& grid = As<TDBGridEh>(c, "grid");
-    GridFontRule(*grid.Font(), *grid.TitleFont(), t.ApplyFonts);
+    if (!t.Keys) GridFontRule(*grid.Font(), *grid.TitleFont(), t.ApplyFonts);
 }
 
 void CaptionAndHintByName(TComponent& c, const Translation& t) {
@@ -208,13 +249,12 @@ void CaptionAndHintByName(TComponent& c, const Translation& t) {
 
 void ControlCaptionAndHint(TComponent& c, const Translation& t) {
     TControl& control = As<TControl>(c, "control");
-    ControlFontRule(control, t.ApplyFonts);
+    if (!t.Keys) ControlFontRule(control, t.ApplyFonts);
     CaptionAndHintOf(control, t);
 }
 
 void DisplayLabelByName(TComponent& c, const Translation& t) {
-    t.IfFound(c.Name(), QStringLiteral("DisplayLabel"),
-              [&](const QString& text) { SetStrProp(&c, QStringLiteral("DisplayLabel"), text); });
+    TextByName(c, t, QStringLiteral("DisplayLabel"));
 }
 
 void CaptionHintAndItemsByName(TComponent& c, const Translation& t) {
@@ -231,36 +271,45 @@ void HintAndItemsByName(TComponent& c, const Translation& t) {
 void TabControl(TComponent& c, const Translation& t) {
     auto& tabs = As<TTabControl>(c, "tab control");
     HintOf(tabs, t);
-    ReplaceLines(t, tabs.Name(), QStringLiteral("Tabs"), *tabs.Tabs());
+    ReplaceLines(t, tabs, QStringLiteral("Tabs"), *tabs.Tabs());
 }
 
 void ListView(TComponent& c, const Translation& t) {
     auto& view = As<TListView>(c, "list view");
     HintOf(view, t);
     TListColumns& columns = *view.Columns();
-    IndexedKeys(t, view.Name(), QStringLiteral("Columns"), columns.Count(),
-                [&](int k, const QString& text) { columns.Items(k)->SetCaption(text); });
+    IndexedKeys(
+        t, view, QStringLiteral("Columns"), columns.Count(),
+        [&](int k) { return columns.Items(k)->Caption(); },
+        [&](int k, const QString& text) { columns.Items(k)->SetCaption(text); });
 }
 
 void FileDialogFilter(TComponent& c, const Translation& t) {
     auto& dialog = As<TOpenDialog>(c, "file dialog");
-    t.IfFound(dialog.Name(), QStringLiteral("Filter"), [&](const QString& text) { dialog.SetFilter(text); });
+    t.IfFound(
+        dialog, QStringLiteral("Filter"), [&] { return dialog.Filter(); },
+        [&](const QString& text) { dialog.SetFilter(text); });
 }
 
 // A link names a place, not a phrase: a language without its own address gets none, not the
 // English one.
 void BrowseUrl(TComponent& c, const Translation& t) {
     auto& link = As<TBrowseURL>(c, "link");
-    bool found = false;
-    QString text;
-    t.Strings.GetLanguageText(link.Name(), QStringLiteral("URL"), found, text);
-    if (found) link.SetURL(text);
+    if (t.Keys) {
+        t.Record(link.Name(), QStringLiteral("URL"), link.ClassName(), link.URL());
+    } else {
+        bool found = false;
+        QString text;
+        t.Strings->GetLanguageText(link.Name(), QStringLiteral("URL"), found, text);
+        if (found) link.SetURL(text);
+    }
     HintOf(link, t);
 }
 
 template <class T> void TextHintOf(T& control, const Translation& t) {
-    t.IfFound(control.Name(), QStringLiteral("TextHint"),
-              [&](const QString& text) { control.SetTextHint(text); });
+    t.IfFound(
+        control, QStringLiteral("TextHint"), [&] { return control.TextHint(); },
+        [&](const QString& text) { control.SetTextHint(text); });
 }
 
 void Edit(TComponent& c, const Translation& t) {
@@ -271,45 +320,56 @@ void ComboBox(TComponent& c, const Translation& t) {
     auto& combo = As<TComboBox>(c, "combo box");
     TextHintOf(combo, t);
     HintOf(combo, t);
-    ReplaceLines(t, combo.Name(), QStringLiteral("Items"), *combo.Items());
+    ReplaceLines(t, combo, QStringLiteral("Items"), *combo.Items());
 }
 
 void HintMemo(TComponent& c, const Translation& t) {
     auto& memo = As<THintMemo>(c, "memo");
     TextHintOf(memo, t);
-    ReplaceLines(t, memo.Name(), QStringLiteral("Lines"), *memo.Lines());
+    ReplaceLines(t, memo, QStringLiteral("Lines"), *memo.Lines());
 }
 
 void Memo(TComponent& c, const Translation& t) {
     auto& memo = As<TMemo>(c, "memo");
-    ReplaceLines(t, memo.Name(), QStringLiteral("Lines"), *memo.Lines());
+    ReplaceLines(t, memo, QStringLiteral("Lines"), *memo.Lines());
 }
 
 void GroupOfItems(TComponent& c, const Translation& t) {
     auto& group = As<TcxCustomGroupBox>(c, "group box");
     CaptionAndHintOf(group, t);
     TcxGroupItems& items = *group.Properties()->Items();
-    IndexedKeys(t, group.Name(), QStringLiteral("Items"), items.Count(),
-                [&](int k, const QString& text) { items.Items(k)->SetCaption(text); });
+    IndexedKeys(
+        t, group, QStringLiteral("Items"), items.Count(), [&](int k) { return items.Items(k)->Caption(); },
+        [&](int k, const QString& text) { items.Items(k)->SetCaption(text); });
 }
 
 void CheckComboBox(TComponent& c, const Translation& t) {
     auto& combo = As<TcxCheckComboBox>(c, "check combo box");
     HintOf(combo, t);
     TcxCheckComboBoxItems& items = *combo.Properties()->Items();
-    IndexedKeys(t, combo.Name(), QStringLiteral("Items"), items.Count(),
-                [&](int k, const QString& text) { items.Items(k)->SetDescription(text); });
+    IndexedKeys(
+        t, combo, QStringLiteral("Items"), items.Count(),
+        [&](int k) { return items.Items(k)->Description(); },
+        [&](int k, const QString& text) { items.Items(k)->SetDescription(text); });
 }
 
 // Every object of the report is looked up under the report's name; only memo views of exactly
-// that class take a text, and they take the character set even without one.
+// that class take a text, and they take the character set even without one. Only their keys are
+// collected: the other objects' rows are read but never shown.
 void Report(TComponent& report, const Translation& t) {
     const int count = report.ComponentCount();
     for (int k = 0; k < count; ++k) {
         TComponent& object = *report.Components(k);
+        if (t.Keys) {
+            if (object.ClassName() != QLatin1String("TfrxMemoView")) continue;
+            QString lines = As<TfrxMemoView>(object, "memo view").Memo()->Text();
+            lines.chop(1); // Text() closes the last line; the row's text does not
+            t.Record(report.Name(), object.Name(), object.ClassName(), lines);
+            continue;
+        }
         bool found = false;
         QString text;
-        t.Strings.GetFormString(report.Name(), object.Name(), found, text);
+        t.Strings->GetFormString(report.Name(), object.Name(), found, text);
         if (object.ClassName() != QLatin1String("TfrxMemoView")) continue;
         auto& memo = As<TfrxMemoView>(object, "memo view");
         memo.Font()->SetCharset(LanguageSettings.FontCharset);
@@ -371,6 +431,27 @@ ClassRule RuleFor(const QString& className) {
     return rules.value(className, nullptr);
 }
 
+// Only the form's own components: those owned by its components are their business.
+void ApplyClassRules(TForm& form, const Translation& translation) {
+    const int count = form.ComponentCount();
+    for (int i = 0; i < count; ++i) {
+        TComponent* component = form.Components(i);
+        if (const ClassRule rule = RuleFor(component->ClassName())) rule(*component, translation);
+    }
+}
+
+void CollectInto(TForm& form, std::vector<FormKey>& keys) {
+    TStringList scratch;
+    KeySink sink{form.Name(), keys};
+    const Translation collecting{nullptr, false, scratch, &sink};
+    collecting.Record(sink.FormName, QStringLiteral("Caption"), form.ClassName(), form.Caption());
+    collecting.Record(sink.FormName, QStringLiteral("Hint"), form.ClassName(), form.Hint());
+    ApplyClassRules(form, collecting);
+    const int children = form.MDIChildCount();
+    for (int i = 0; i < children; ++i)
+        CollectInto(*form.MDIChildren(i), keys);
+}
+
 QString FormStatement(const QString& column, const QString& formName) {
     // When the texts are ENGLISH_US themselves, the fallback reads the same column again.
     const QLatin1StringView english(EnglishColumn);
@@ -392,20 +473,14 @@ void TranslateForm(int languageIndex, TForm* form, bool applyFonts) {
         RunLanguageQuery(FormStatement(column, name));
         {
             const FormStrings strings(LanguageQuery()->Result(), column, name);
-            const Translation translation{strings, applyFonts, scratch};
+            const Translation translation{&strings, applyFonts, scratch};
             bool found = false;
             QString text;
             strings.GetFormString(name, QStringLiteral("Caption"), found, text);
             if (found) form->SetCaption(text);
             strings.GetFormString(name, QStringLiteral("Hint"), found, text);
             if (found) form->SetHint(text);
-
-            // Only the form's own components: those owned by its components are their business.
-            const int count = form->ComponentCount();
-            for (int i = 0; i < count; ++i) {
-                TComponent* component = form->Components(i);
-                if (const ClassRule rule = RuleFor(component->ClassName())) rule(*component, translation);
-            }
+            ApplyClassRules(*form, translation);
         }
         // Closed before the children's calls, which run queries of their own on it.
         LanguageQuery()->Close();
@@ -415,4 +490,10 @@ void TranslateForm(int languageIndex, TForm* form, bool applyFonts) {
     } catch (...) {
         DropLanguageDatabase();
     }
+}
+
+std::vector<FormKey> CollectFormKeys(TForm* form) {
+    std::vector<FormKey> keys;
+    CollectInto(*form, keys);
+    return keys;
 }

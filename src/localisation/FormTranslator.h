@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <utility>
+#include <vector>
 
 class TForm;
 
@@ -15,6 +16,22 @@ class TForm;
 // applyFonts false writes character sets only. A failure ends the form's translation where it
 // happened, keeps what was set, drops the language database and is never reported.
 void TranslateForm(int languageIndex, TForm* form, bool applyFonts);
+
+// One key a form looks up in FormStrings, with the class of the component that asks for it and
+// the text the property holds now: the designer's English on a form not yet translated.
+struct FormKey {
+    QString FormName;
+    QString ControlName;
+    QString PropertyName;
+    QString ClassName;
+    QString Text;
+};
+
+// Every key TranslateForm would look up for the form, in its order: the form's caption and hint,
+// the components it owns under their class rules, then its MDI children. Nothing is read or
+// changed, fonts included. Throws EComponentError where the translation would end: a component
+// that is not of the class it claims.
+std::vector<FormKey> CollectFormKeys(TForm* form);
 
 // The FormStrings rows fetched for one form. Their keys are indexed once, so each lookup costs the
 // same however many rows and components the form has.

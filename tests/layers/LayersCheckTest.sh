@@ -4,8 +4,10 @@ set -euo pipefail
 check=$1
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
-mkdir -p "$tree"/src/{frame,localisation,settings} "$tree"/src/platform/{packs,vcl} "$tree"/tools
+mkdir -p "$tree"/src/{frame,localisation,settings} "$tree"/src/platform/{packs,vcl} "$tree"/tools/gallery
 echo '#include "localisation/Tr.h"' >"$tree/src/frame/Main.cpp"
+# The tools stand above the program: the gallery shows its main window.
+echo '#include "frame/Main.cpp"' >"$tree/tools/gallery/Gallery.cpp"
 echo '#include "settings/Settings.h"' >"$tree/src/localisation/Tr.h"
 : >"$tree/src/settings/Settings.h"
 out=$(python3 "$check" "$tree") || { echo "a sound tree failed: $out"; exit 1; }
@@ -13,9 +15,12 @@ out=$(python3 "$check" "$tree") || { echo "a sound tree failed: $out"; exit 1; }
 echo '#include "localisation/Tr.h"' >"$tree/src/platform/vcl/Forms.h"
 echo '#include "settings/B.h"' >"$tree/src/settings/A.h"
 echo '#include "settings/A.h"' >"$tree/src/settings/B.h"
+echo '#include "gallery/Gallery.cpp"' >"$tree/src/frame/Tools.h"
 if out=$(python3 "$check" "$tree"); then echo "faults not found: $out"; exit 1; fi
 grep -q 'src/platform/vcl/Forms.h -> src/localisation/Tr.h: src/platform/vcl may not include src/localisation' <<<"$out" ||
   { echo "upward include not reported: $out"; exit 1; }
+grep -q 'src/frame/Tools.h -> tools/gallery/Gallery.cpp: src/frame may not include tools/gallery' <<<"$out" ||
+  { echo "the program including a tool not reported: $out"; exit 1; }
 grep -q 'circle: src/settings/A.h -> src/settings/B.h -> src/settings/A.h' <<<"$out" ||
   { echo "circle not reported: $out"; exit 1; }
 echo ok

@@ -79,7 +79,7 @@ QWidget* ActionView(QAction* action) {
 
 } // namespace
 
-TfrmGallery::TfrmGallery(TComponent* owner) : TForm(owner) {
+TfrmGallery::TfrmGallery(TComponent* owner, bool translate) : TForm(owner) {
     SetName(QStringLiteral("frmGallery"));
     SetCaption(QStringLiteral("Orvane Gallery"));
     resize(1000, 760);
@@ -112,7 +112,7 @@ TfrmGallery::TfrmGallery(TComponent* owner) : TForm(owner) {
 
     auto* child = new TfrmGalleryChild(this);
     child->SetFormStyle(fsMDIChild);
-    FormCreate();
+    if (translate) FormCreate();
 }
 
 void TfrmGallery::FormCreate() {
@@ -391,6 +391,10 @@ void TfrmGallery::ShowPage(int index) {
 }
 
 QStringList TfrmGallery::VisibleTexts() {
+    return ::VisibleTexts(*this);
+}
+
+QStringList VisibleTexts(TForm& form) {
     QStringList lines;
     auto add = [&](const TComponent* c, const QString& what, const QString& text) {
         if (text.isEmpty()) return;
@@ -492,9 +496,9 @@ QStringList TfrmGallery::VisibleTexts() {
         for (int i = 0; i < c->ComponentCount(); ++i)
             visit(c->Components(i));
     };
-    visit(this);
-    for (int i = 0; i < MDIChildCount(); ++i)
-        if (MDIChildren(i)->Owner() != this) visit(MDIChildren(i));
+    visit(&form);
+    for (int i = 0; i < form.MDIChildCount(); ++i)
+        if (form.MDIChildren(i)->Owner() != &form) visit(form.MDIChildren(i));
     return lines;
 }
 

@@ -15,11 +15,11 @@ class TwwLocateDialog;
 
 // A window owning a component of every class the translator has a rule for, laid out on three
 // pages, with an MDI child below them. It is translated while it is being created, as the
-// program's own windows are.
+// program's own windows are; translate false leaves it as designed, for listing its keys.
 class TfrmGallery : public TForm {
     Q_OBJECT
 public:
-    explicit TfrmGallery(TComponent* owner);
+    explicit TfrmGallery(TComponent* owner, bool translate = true);
 
     // What each component shows, read back from the widgets, one line each:
     // "<class> <name> <what>: <text>", line breaks in a text written as \n. <what> names the place:
@@ -44,6 +44,9 @@ private:
     TwwLocateDialog* wwLocate = nullptr;
     TwwFilterDialog* wwFilter = nullptr;
 };
+
+// The same for any form: its components and MDI children.
+QStringList VisibleTexts(TForm& form);
 
 // The gallery's MDI child: a window of its own inside the gallery, translated after it.
 class TfrmGalleryChild : public TForm {

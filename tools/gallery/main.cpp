@@ -2,8 +2,11 @@
 // a language database, so that a translator can see their work and anyone can check the rules by eye.
 #include "gallery/GalleryForm.h"
 
+#include "frame/MainForm.h"
 #include "settings/Settings.h"
 #include "platform/jet/JetProvider.h"
+#include "platform/packs/wwFilterDlg.h"
+#include "platform/packs/wwLocateDlg.h"
 #include "platform/vcl/SysUtils.h"
 #include "localisation/FormTranslator.h"
 #include "localisation/LanguageLocaliser.h"
@@ -20,7 +23,9 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -39,6 +44,69 @@ int IntegerOption(const QCommandLineParser& parser, const QString& name, int low
                    .arg(high)
                    .arg(parser.value(name)));
     return value;
+}
+
+// Every form of the project by its form name, as designed: nothing translated.
+struct NamedForm {
+    const char* Name;
+    std::function<TForm*()> Create;
+};
+
+const std::vector<NamedForm>& Forms() {
+    static const std::vector<NamedForm> forms = {
+        {"frmMain", [] { return TfrmMain::CreateDesigned(nullptr); }},
+        {"wwLocateDlg", [] { return new TwwLocateDlg(nullptr); }},
+        {"wwFilterDlg", [] { return new TwwFilterDlg(nullptr); }},
+        {"frmGallery", [] { return new TfrmGallery(nullptr, false); }},
+        {"frmGalleryChild", [] { return new TfrmGalleryChild(nullptr); }},
+    };
+    return forms;
+}
+
+QString FormNames() {
+    QStringList names;
+    for (const NamedForm& form : Forms())
+        names << QLatin1String(form.Name);
+    return names.join(QStringLiteral(", "));
+}
+
+const NamedForm* FindForm(const QString& name) {
+    for (const NamedForm& form : Forms())
+        if (name == QLatin1String(form.Name)) return &form;
+    return nullptr;
+}
+
+// Quoted only when it holds a comma, a quote or a line break; quotes doubled.
+QByteArray CsvField(const QString& text) {
+    QByteArray field = text.toUtf8();
+    if (!field.contains(',') && !field.contains('"') && !field.contains('\r') && !field.contains('\n'))
+        return field;
+    field.replace('"', "\"\"");
+    return '"' + field + '"';
+}
+
+bool OpenOutput(QFile& out, const QString& file) {
+    if (file == QLatin1String("-")) return out.open(stdout, QIODevice::WriteOnly);
+    out.setFileName(file);
+    return out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+}
+
+// The keys of every form as the language sources write their rows: UTF-8, LF line ends. The
+// gallery's MDI child comes with the gallery, whose translation reaches it.
+int WriteKeys(const QString& file) {
+    QByteArray csv = "FormName,ControlName,PropertyName,ClassName,Text\n";
+    for (const NamedForm& named : Forms()) {
+        if (QLatin1String(named.Name) == QLatin1String("frmGalleryChild")) continue;
+        const std::unique_ptr<TForm> form(named.Create());
+        for (const FormKey& key : CollectFormKeys(form.get()))
+            csv += CsvField(key.FormName) + ',' + CsvField(key.ControlName) + ',' +
+                   CsvField(key.PropertyName) + ',' + CsvField(key.ClassName) + ',' + CsvField(key.Text) +
+                   '\n';
+    }
+    QFile out;
+    if (!OpenOutput(out, file) || out.write(csv) != csv.size() || !out.flush())
+        Refuse(QStringLiteral("cannot write %1").arg(file));
+    return 0;
 }
 
 } // namespace
@@ -73,6 +141,16 @@ int main(int argc, char* argv[]) {
          QStringLiteral("file")},
         {QStringLiteral("screenshot"),
          QStringLiteral("Once the window is shown, save a picture of it to this PNG file and end."),
+         QStringLiteral("file")},
+        {QStringLiteral("form"),
+         QStringLiteral("Show this one form, translated as the program translates it, instead of the "
+                        "gallery: %1.")
+             .arg(FormNames()),
+         QStringLiteral("name")},
+        {QStringLiteral("keys"),
+         QStringLiteral("Write every key the forms look up, with its class and its designer's text, as CSV "
+                        "to this file (- for the standard output) and end. Shows no window: without "
+                        "QT_QPA_PLATFORM set, runs on the offscreen platform."),
          QStringLiteral("file")},
     });
     // Read before the application starts, so that --help and mistakes need no display.
@@ -109,15 +187,39 @@ int main(int argc, char* argv[]) {
     }
 
     const int page = IntegerOption(parser, QStringLiteral("page"), 0, 2);
+    const NamedForm* only = nullptr;
+    if (parser.isSet(QStringLiteral("form"))) {
+        only = FindForm(parser.value(QStringLiteral("form")));
+        if (!only)
+            Refuse(QStringLiteral("no form named \"%1\"; the forms are %2")
+                       .arg(parser.value(QStringLiteral("form")), FormNames()));
+    }
 
+    const QString keys = parser.value(QStringLiteral("keys"));
+    // Listing keys builds the forms but shows none.
+    if (!keys.isEmpty() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("orvane-gallery"));
     QApplication::setQuitOnLastWindowClosed(true);
-    // The locate and filter dialogs of the packs page ask the installed localiser for their texts.
+    // No localiser while the keys are listed, so that the dialogs keep their designer's texts.
+    if (!keys.isEmpty()) return WriteKeys(keys);
+
+    // The locate and filter dialogs ask the installed localiser for their texts.
     LanguageLocaliser localiser;
     InstallLocaliser(&localiser);
-    TfrmGallery window(nullptr);
-    window.ShowPage(page);
+    std::unique_ptr<TForm> form;
+    if (!only || QLatin1String(only->Name) == QLatin1String("frmGallery")) {
+        auto* gallery = new TfrmGallery(nullptr);
+        gallery->ShowPage(page);
+        form.reset(gallery);
+    } else {
+        form.reset(only->Create());
+        // The dialogs translate themselves; the other forms as the program does while creating them.
+        if (!dynamic_cast<TwwDialogForm*>(form.get()))
+            TranslateForm(LanguageSettings.LanguageIndex, form.get(), true);
+    }
+    TForm& window = *form;
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         window.move(screen->availableGeometry().center() - window.rect().center());
     window.show();
@@ -133,7 +235,7 @@ int main(int argc, char* argv[]) {
                                         ? out.open(stdout, QIODevice::WriteOnly)
                                         : (out.setFileName(dump), out.open(QIODevice::WriteOnly | QIODevice::Truncate));
                 if (!opened) Refuse(QStringLiteral("cannot write %1").arg(dump));
-                out.write(window.VisibleTexts().join(QLatin1Char('\n')).toUtf8() + '\n');
+                out.write(VisibleTexts(window).join(QLatin1Char('\n')).toUtf8() + '\n');
             }
             if (!screenshot.isEmpty()) {
                 if (!window.grab().save(screenshot, "PNG")) Refuse(QStringLiteral("cannot write %1").arg(screenshot));
