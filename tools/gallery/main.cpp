@@ -1,5 +1,6 @@
 // orvane-gallery: a window holding a component of every class the translator knows, translated from
 // a language database, so that a translator can see their work and anyone can check the rules by eye.
+#include "gallery/FitCheck.h"
 #include "gallery/GalleryForm.h"
 
 #include "frame/MainForm.h"
@@ -11,12 +12,16 @@
 #include "localisation/FormTranslator.h"
 #include "localisation/LanguageLocaliser.h"
 #include "localisation/Languages.h"
+#include "platform/ado/DatabaseError.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -109,6 +114,82 @@ int WriteKeys(const QString& file) {
     return 0;
 }
 
+struct Language {
+    QString Column;
+    int Index;
+};
+
+// The language columns of FormStrings, each with the number of the Languages row of the same name,
+// or the number given where none is.
+std::vector<Language> DatabaseLanguages(int givenIndex) {
+    std::vector<Language> languages;
+    try {
+        EnsureLanguageDatabase();
+        for (const ado::TableSchema& table : LanguageConnection()->OpenSchema()) {
+            if (table.name.compare(QLatin1String("FormStrings"), Qt::CaseInsensitive) != 0) continue;
+            for (const ado::ColumnSchema& column : table.columns)
+                if (!QStringList{"FormName", "ControlName", "PropertyName"}.contains(column.name, Qt::CaseInsensitive))
+                    languages.push_back({column.name, givenIndex});
+        }
+    } catch (const ado::DatabaseError& error) {
+        Refuse(QStringLiteral("cannot read the language columns: %1").arg(error.Message()));
+    }
+    if (languages.empty()) Refuse(QStringLiteral("the database has no language columns in FormStrings"));
+    ReadLanguageDatabase(QStringLiteral("select LanguageID, LanguageName from Languages"), [&](ado::Query& query) {
+        for (; !query.Eof(); query.Next())
+            for (Language& language : languages)
+                if (language.Column.compare(query.FieldByName(QStringLiteral("LanguageName")).AsString(),
+                                            Qt::CaseInsensitive) == 0)
+                    language.Index = query.FieldByName(QStringLiteral("LanguageID")).AsString().toInt();
+    });
+    return languages;
+}
+
+// A form of the list as --form shows it: translated as the program translates it.
+std::unique_ptr<TForm> CreateTranslated(const NamedForm& named) {
+    if (QLatin1String(named.Name) == QLatin1String("frmGallery")) return std::make_unique<TfrmGallery>(nullptr);
+    std::unique_ptr<TForm> form(named.Create());
+    // The dialogs translate themselves; the other forms as the program does while creating them.
+    if (!dynamic_cast<TwwDialogForm*>(form.get())) TranslateForm(LanguageSettings.LanguageIndex, form.get(), true);
+    return form;
+}
+
+// Every form in every language asked for; the texts that are cut on the standard output, a line
+// per form and language on the standard error. With strict, status 1 when any text is cut.
+int CheckFitOfForms(const std::vector<Language>& languages, bool json, bool strict) {
+    std::vector<FitFinding> findings;
+    for (const Language& language : languages) {
+        LanguageSettings.LanguageColumn = language.Column;
+        LanguageSettings.LanguageIndex = language.Index;
+        for (const NamedForm& named : Forms()) {
+            const std::unique_ptr<TForm> form = CreateTranslated(named);
+            const std::vector<FitFinding> found = CheckFit(*form, language.Column);
+            std::fprintf(stderr, "%s %s: %zu cut\n", named.Name, qPrintable(language.Column), found.size());
+            findings.insert(findings.end(), found.begin(), found.end());
+        }
+    }
+    QByteArray out;
+    if (json) {
+        QJsonArray array;
+        for (const FitFinding& f : findings)
+            array.append(QJsonObject{{"form", f.Form},
+                                     {"component", f.Component},
+                                     {"class", f.ClassName},
+                                     {"place", f.Place},
+                                     {"language", f.Language},
+                                     {"text", f.Text},
+                                     {"needed", f.Needed},
+                                     {"available", f.Available}});
+        out = QJsonDocument(array).toJson();
+    } else {
+        for (const FitFinding& f : findings)
+            out += FitFindingLine(f).toUtf8() + '\n';
+    }
+    std::fwrite(out.constData(), 1, std::size_t(out.size()), stdout);
+    std::fflush(stdout);
+    return strict && !findings.empty() ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -152,6 +233,15 @@ int main(int argc, char* argv[]) {
                         "to this file (- for the standard output) and end. Shows no window: without "
                         "QT_QPA_PLATFORM set, runs on the offscreen platform."),
          QStringLiteral("file")},
+        {QStringLiteral("check-fit"),
+         QStringLiteral("Open every form in each language asked for and list each text that is wider than "
+                        "its control (in the control's font, accelerator marks left out) and end. Shows no "
+                        "window: without QT_QPA_PLATFORM set, runs on the offscreen platform. "
+                        "--language-column may be given more than once.")},
+        {QStringLiteral("all-languages"),
+         QStringLiteral("With --check-fit: every language column of FormStrings in the database.")},
+        {QStringLiteral("strict"), QStringLiteral("With --check-fit: exit with status 1 when a text is cut.")},
+        {QStringLiteral("json"), QStringLiteral("With --check-fit: write the findings as a JSON array.")},
     });
     // Read before the application starts, so that --help and mistakes need no display.
     QStringList arguments;
@@ -196,8 +286,9 @@ int main(int argc, char* argv[]) {
     }
 
     const QString keys = parser.value(QStringLiteral("keys"));
-    // Listing keys builds the forms but shows none.
-    if (!keys.isEmpty() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    const bool checkFit = parser.isSet(QStringLiteral("check-fit"));
+    // Listing keys and checking the fit build the forms but show none on a screen.
+    if ((!keys.isEmpty() || checkFit) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("orvane-gallery"));
@@ -208,16 +299,22 @@ int main(int argc, char* argv[]) {
     // The locate and filter dialogs ask the installed localiser for their texts.
     LanguageLocaliser localiser;
     InstallLocaliser(&localiser);
+    if (checkFit) {
+        std::vector<Language> languages;
+        if (parser.isSet(QStringLiteral("all-languages")))
+            languages = DatabaseLanguages(LanguageSettings.LanguageIndex);
+        else
+            for (const QString& column : parser.values(QStringLiteral("language-column")))
+                languages.push_back({column, LanguageSettings.LanguageIndex});
+        return CheckFitOfForms(languages, parser.isSet(QStringLiteral("json")), parser.isSet(QStringLiteral("strict")));
+    }
     std::unique_ptr<TForm> form;
     if (!only || QLatin1String(only->Name) == QLatin1String("frmGallery")) {
         auto* gallery = new TfrmGallery(nullptr);
         gallery->ShowPage(page);
         form.reset(gallery);
     } else {
-        form.reset(only->Create());
-        // The dialogs translate themselves; the other forms as the program does while creating them.
-        if (!dynamic_cast<TwwDialogForm*>(form.get()))
-            TranslateForm(LanguageSettings.LanguageIndex, form.get(), true);
+        form = CreateTranslated(*only);
     }
     TForm& window = *form;
     if (const QScreen* screen = QGuiApplication::primaryScreen())
