@@ -177,18 +177,20 @@ private:
     // A tab as wide as the bar shows of it, less the style's room around a tab's text.
     void MeasureTabs(const TComponent* c, QTabBar* bar) {
         if (!bar || bar->isHidden()) return;
-        QStyleOptionTab option;
-        option.initFrom(bar);
-        option.shape = bar->shape();
-        const bool vertical = bar->shape() == QTabBar::RoundedEast || bar->shape() == QTabBar::RoundedWest ||
+        const bool sideways = bar->shape() == QTabBar::RoundedEast || bar->shape() == QTabBar::RoundedWest ||
                               bar->shape() == QTabBar::TriangularEast || bar->shape() == QTabBar::TriangularWest;
-        const int space = bar->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, &option, bar);
-        const QSize frame =
-            bar->style()->sizeFromContents(QStyle::CT_TabBarTab, &option, QSize(space, space), bar);
         for (int i = 0; i < bar->count(); ++i) {
             if (!bar->isTabVisible(i)) continue;
             const QRect shown = bar->tabRect(i) & bar->rect();
-            int available = vertical ? shown.height() - frame.height() : shown.width() - frame.width();
+            // A label runs along its tab's longer side: on its side down a side bar, or across where
+            // the bar draws it as on a top tab (the backstage view's).
+            const bool down = sideways && shown.height() > shown.width();
+            QStyleOptionTab option;
+            option.initFrom(bar);
+            option.shape = down || !sideways ? bar->shape() : QTabBar::RoundedNorth;
+            const int space = bar->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, &option, bar);
+            const QSize frame = bar->style()->sizeFromContents(QStyle::CT_TabBarTab, &option, QSize(space, space), bar);
+            int available = down ? shown.height() - frame.height() : shown.width() - frame.width();
             if (!bar->tabIcon(i).isNull()) available -= bar->iconSize().width() + 4;
             for (auto side : {QTabBar::LeftSide, QTabBar::RightSide})
                 if (const QWidget* button = bar->tabButton(i, side)) available -= button->width();
