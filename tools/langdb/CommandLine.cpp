@@ -9,6 +9,7 @@
 #include "langdb/Keys.h"
 #include "langdb/LanguageSource.h"
 #include "langdb/SourceEdit.h"
+#include "langdb/Translations.h"
 #include "platform/ado/DatabaseError.h"
 #include "platform/jet/Text.h"
 #include "settings/WellKnownNames.h"
@@ -73,6 +74,8 @@ int RunCheck(const Arguments& args, const Output& output);
 int RunExtract(const Arguments& args, const Output& output);
 int RunUpdate(const Arguments& args, const Output& output);
 int RunPseudo(const Arguments& args, const Output& output);
+int RunExport(const Arguments& args, const Output& output);
+int RunImport(const Arguments& args, const Output& output);
 
 constexpr std::string_view ReadOptionsHelp =
     "  --password P   database password (default: the password every language database uses)\n"
@@ -154,6 +157,45 @@ constexpr std::string_view PseudoDetails =
     "                 pad every text by PERCENT instead (0 to 1000)\n"
     "  -h, --help     show this help\n";
 
+const std::string ExportDetails =
+    std::string(
+        "Writes language COLUMN of SOURCE (a language database file, or a folder of CSV sources) as\n"
+        "a gettext PO file or an XLIFF 1.2 file for translation tools: the format follows OUTPUT's\n"
+        "extension (.po, .pot, .xlf, .xliff) or --format. One entry per MessageStrings and\n"
+        "FormStrings row: the context is \"MessageStrings|<StringID>\" or\n"
+        "\"FormName|ControlName|PropertyName\", the source text ENGLISH_US, the translation the\n"
+        "column's text. A NULL text is an untranslated entry; an empty text is an empty translation\n"
+        "marked \"orvane-empty-translation\" (PO: a translator comment; XLIFF: a note). The\n"
+        "file's language (PO: Language, XLIFF: target-language) comes from the column name (README,\n"
+        "\"Language tags\") or --language. Rows whose key repeats an earlier row's are left out,\n"
+        "with a warning, as the program never reads them.\n"
+        "\n"
+        "  --format po|xliff\n"
+        "                 the file format, whatever OUTPUT's extension\n"
+        "  --template     write the English texts only, as a .pot to start new languages from\n"
+        "  --keys KEYS    CSV of FormName,ControlName,PropertyName,ClassName,Text (orvane-gallery\n"
+        "                 --keys): each form text's class and design-time text go into its entry\n"
+        "  --language TAG the file's language, for a column the README's map does not name\n") +
+    std::string(ReadOptionsHelp) + "  -h, --help     show this help\n";
+
+constexpr std::string_view ImportDetails =
+    "Writes the translations of INPUT (a PO or XLIFF file, as export writes them or as a\n"
+    "translation tool saved them) into language COLUMN of MessageStrings.csv and FormStrings.csv\n"
+    "in SOURCE_DIR. An untranslated entry sets the text to NULL, an entry marked\n"
+    "\"orvane-empty-translation\" to empty text. Not imported, and listed: fuzzy entries and\n"
+    "XLIFF states other than final or translated, obsolete entries, keys the sources do not have,\n"
+    "and entries whose English text is no longer the row's. Only the changed fields are\n"
+    "rewritten: every other byte stays as it was, and a file with nothing new leaves the sources\n"
+    "untouched.\n"
+    "A malformed file, a file for another language than COLUMN's, or a context given twice is an\n"
+    "error naming the file and line, and no source is changed.\n"
+    "Exit status: 0 imported (warnings at most), 1 bad input, 2 wrong arguments.\n"
+    "\n"
+    "  --format po|xliff\n"
+    "                 the file format, whatever INPUT's extension\n"
+    "  --language TAG the column's language, for a column the README's map does not name\n"
+    "  -h, --help     show this help\n";
+
 const Command Commands[] = {
     {"build",
      "build SOURCE_DIR OUTPUT.mdb [--password P] [--progress]",
@@ -224,6 +266,24 @@ const Command Commands[] = {
      2,
      "pseudo needs SOURCE_DIR and COLUMN",
      {"--expand"},
+     {}},
+    {"export",
+     "export SOURCE COLUMN OUTPUT [--format po|xliff] [--template] [--keys KEYS] [--language TAG]",
+     "Write a language column as a gettext PO or XLIFF file for translation tools.",
+     ExportDetails,
+     RunExport,
+     3,
+     "export needs SOURCE, COLUMN and OUTPUT",
+     {"--format", "--keys", "--language", "--password", "--provider"},
+     {"--template"}},
+    {"import",
+     "import SOURCE_DIR COLUMN INPUT [--format po|xliff] [--language TAG]",
+     "Write the translations of a PO or XLIFF file back into a language column of the sources.",
+     ImportDetails,
+     RunImport,
+     3,
+     "import needs SOURCE_DIR, COLUMN and INPUT",
+     {"--format", "--language"},
      {}},
 };
 
@@ -408,6 +468,76 @@ int RunPseudo(const Arguments& args, const Output& output) {
                << (result.changed.empty() ? std::string("nothing (already up to date)") : "");
     for (std::size_t i = 0; i < result.changed.size(); ++i)
         output.err << (i > 0 ? ", " : "") << result.changed[i];
+    output.err << "\n";
+    return ExitOk;
+}
+
+TranslationFormat FormatOf(const Arguments& args, const std::string& file) {
+    if (const std::string* f = args.Value("--format")) {
+        if (*f == "po") return TranslationFormat::Po;
+        if (*f == "xliff" || *f == "xlf") return TranslationFormat::Xliff;
+        throw UsageError{"--format must be po or xliff"};
+    }
+    if (const auto format = FormatForPath(file)) return *format;
+    throw UsageError{"cannot tell the format of '" + file + "': name it .po, .pot, .xlf or .xliff, or give --format"};
+}
+
+std::optional<std::string> LanguageOption(const Arguments& args) {
+    const std::string* language = args.Value("--language");
+    if (!language) return std::nullopt;
+    if (language->empty() || language->find_first_of(" \t\r\n\"") != std::string::npos)
+        throw UsageError{"--language needs a language tag such as fr or pt_BR"};
+    return *language;
+}
+
+int RunExport(const Arguments& args, const Output& output) {
+    const std::string& out = args.positional[2];
+    const TranslationFormat format = FormatOf(args, out);
+    ExportOptions options;
+    options.language = LanguageOption(args);
+    options.isTemplate = args.flags.contains("--template");
+    if (const std::string* k = args.Value("--keys")) options.keys = *k;
+    options.database = ReadOptions(args);
+    Utf16Argument(args.positional[1], "COLUMN");
+    const TranslationCatalogue catalogue = CollectTranslations(args.positional[0], args.positional[1], options);
+    WriteTranslations(catalogue, out, format);
+    for (const std::string& warning : catalogue.warnings)
+        output.err << warning << "\n";
+    std::size_t translated = 0;
+    for (const TranslationUnit& unit : catalogue.units)
+        if (unit.target) ++translated;
+    output.err << "wrote " << out << ": " << catalogue.units.size() << " entries";
+    if (!catalogue.isTemplate)
+        output.err << ", " << translated << " translated (" << catalogue.language << ")";
+    output.err << "\n";
+    return ExitOk;
+}
+
+int RunImport(const Arguments& args, const Output& output) {
+    const std::string& in = args.positional[2];
+    const TranslationFile file = ReadTranslations(in, FormatOf(args, in));
+    Utf16Argument(args.positional[1], "COLUMN");
+    const ImportResult result = ImportTranslations(args.positional[0], args.positional[1], file, LanguageOption(args));
+    for (const SkippedUnit& s : result.skipped) {
+        output.err << in;
+        if (s.line) output.err << ":" << s.line;
+        output.err << ": warning: " << s.key << ": ";
+        switch (s.why) {
+        case SkippedUnit::Why::NotFinal: output.err << "not imported: the entry is " << s.detail; break;
+        case SkippedUnit::Why::Obsolete: output.err << "not imported: an obsolete entry"; break;
+        case SkippedUnit::Why::UnknownKey: output.err << "not imported: no such row in the sources"; break;
+        case SkippedUnit::Why::SourceChanged:
+            output.err << "not imported: the English text has changed since the file was written";
+            break;
+        }
+        output.err << "\n";
+    }
+    output.err << args.positional[1] << ": " << result.changed << " texts changed";
+    if (result.untranslated) output.err << " (" << result.untranslated << " now untranslated)";
+    output.err << ", " << result.unchanged << " unchanged, " << result.skipped.size() << " not imported; wrote ";
+    if (result.written.empty()) output.err << "nothing";
+    for (std::size_t i = 0; i < result.written.size(); ++i)
+        output.err << (i > 0 ? ", " : "") << result.written[i];
     output.err << "\n";
     return ExitOk;
 }

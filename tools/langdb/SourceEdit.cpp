@@ -2,9 +2,7 @@
 
 #include "langdb/Csv.h"
 #include "langdb/LanguageSource.h"
-
-#include <QFile>
-#include <QSaveFile>
+#include "langdb/SourceFile.h"
 
 #include <algorithm>
 #include <map>
@@ -15,81 +13,6 @@
 namespace langdb {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// One source file as bytes and records; every record keeps where it lies in the bytes.
-struct SourceFile {
-    fs::path path;
-    std::string data;
-    std::vector<CsvRecord> records; // the header first
-    std::string lineEnd;            // what the header ends with, for new lines
-    std::vector<std::string> names;
-
-    explicit SourceFile(fs::path p) : path(std::move(p)), data(ReadWholeFile(path)) {
-        records = ParseCsv(path.string(), data);
-        if (records.empty())
-            throw SourceError(path.string(), 1, 1, "empty file: the first line must name the columns");
-        const CsvRecord& header = records.front();
-        lineEnd = header.end >= 2 && data.compare(header.end - 2, 2, "\r\n") == 0 ? "\r\n" : "\n";
-        for (const CsvField& f : header.fields)
-            names.push_back(f.text);
-        for (std::size_t r = 1; r < records.size(); ++r)
-            if (records[r].fields.size() != names.size())
-                throw SourceError(path.string(), records[r].line, 1,
-                                  "expected " + std::to_string(names.size()) +
-                                      " fields as in the header, found " +
-                                      std::to_string(records[r].fields.size()));
-    }
-
-    std::size_t Column(std::string_view name, std::size_t from) const {
-        for (std::size_t i = from; i < names.size(); ++i)
-            if (QString::fromStdString(names[i]).compare(
-                    QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())),
-                    Qt::CaseInsensitive) == 0)
-                return i;
-        return names.size();
-    }
-
-    void CheckKeys(const LanguageTable& layout) const {
-        for (std::size_t k = 0; k < layout.keys.size(); ++k)
-            if (k >= names.size() || names[k] != layout.keys[k].name)
-                throw SourceError(path.string(), records.front().line, k + 1,
-                                  "expected key column " + std::string(layout.keys[k].name));
-    }
-
-    std::size_t English() const {
-        const auto it = std::find(names.begin(), names.end(), RequiredLanguage);
-        if (it == names.end())
-            throw SourceError(path.string(), records.front().line, 1,
-                              "no " + std::string(RequiredLanguage) + " column among the language columns");
-        return static_cast<std::size_t>(it - names.begin());
-    }
-};
-
-// An unquoted empty field for NULL, else the text quoted only where it must be.
-std::string Encode(const std::optional<std::string>& text) {
-    CsvWriter writer;
-    if (text)
-        writer.Field(*text);
-    else
-        writer.Null();
-    return writer.Text();
-}
-
-void WriteAtomically(const fs::path& path, const std::string& bytes) {
-    QSaveFile file(QFile::decodeName(path.c_str()));
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
-        !file.commit())
-        throw SourceError(path.string(), "cannot write: " + file.errorString().toStdString());
-}
-
-QString FieldText(const CsvField& f) {
-    return QString::fromStdString(f.text);
-}
-
-} // namespace
 
 UpdateResult UpdateFormStrings(const fs::path& folder, const std::vector<FormKey>& keys, bool prune) {
     const LanguageTable& layout = LanguageTables()[2];
@@ -171,7 +94,7 @@ UpdateResult UpdateFormStrings(const fs::path& folder, const std::vector<FormKey
                 if (c == 1) text = k->control.toStdString();
                 if (c == 2) text = k->property.toStdString();
                 if (c == english) text = k->text.toStdString();
-                out += Encode(text);
+                out += EncodeField(text);
             }
             out += file.lineEnd;
         }
@@ -307,12 +230,12 @@ PseudoResult WritePseudoLanguage(const fs::path& folder, const QString& column,
             const CsvField& source = record.fields[english];
             std::string value;
             if (r == 0)
-                value = Encode(name);
+                value = EncodeField(name);
             else if (resources) // a new column: the English file for each resource
                 value = file.data.substr(source.begin, source.end - source.begin);
             else
                 value =
-                    Encode(source.isNull
+                    EncodeField(source.isNull
                                ? std::nullopt
                                : std::optional(PseudoText(FieldText(source), expandPercent).toStdString()));
             if (present) {

@@ -1,0 +1,306 @@
+// gettext PO files, read and written through libgettextpo, gettext's own library: it knows the
+// escaping, the line wrapping, the header and the flags as every other gettext tool does.
+
+#include "langdb/Csv.h"
+#include "langdb/TranslationFormats.h"
+#include "platform/jet/Text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <gettext-po.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <strings.h>
+#include <utility>
+
+namespace langdb {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct PoFileFree {
+    void operator()(po_file_t f) const { po_file_free(f); }
+};
+using PoFilePtr = std::unique_ptr<std::remove_pointer_t<po_file_t>, PoFileFree>;
+
+struct IteratorFree {
+    void operator()(po_message_iterator_t i) const { po_message_iterator_free(i); }
+};
+using IteratorPtr = std::unique_ptr<std::remove_pointer_t<po_message_iterator_t>, IteratorFree>;
+
+struct MallocFree {
+    void operator()(char* p) const { std::free(p); }
+};
+using MallocString = std::unique_ptr<char, MallocFree>;
+
+// The library reports problems through a handler without a user pointer; the problems of the one
+// call in progress on this thread go here.
+struct Problem {
+    std::string file;
+    std::size_t line = 0;
+    std::string message;
+};
+thread_local std::vector<Problem>* problems = nullptr;
+
+void Record(int severity, const char* file, std::size_t line, const char* text) {
+    if (severity == PO_SEVERITY_WARNING || !problems) return;
+    Problem p{file ? file : "", line == static_cast<std::size_t>(-1) ? 0 : line, text ? text : ""};
+    while (!p.message.empty() && p.message.back() == '\n')
+        p.message.pop_back();
+    problems->push_back(p);
+    // The handler must not return from a fatal error.
+    if (severity == PO_SEVERITY_FATAL_ERROR) throw SourceError(p.file, p.line, 0, p.message);
+}
+
+void XError(int severity, po_message_t, const char* file, std::size_t line, std::size_t, int, const char* text) {
+    Record(severity, file, line, text);
+}
+
+void XError2(int severity, po_message_t, const char* file1, std::size_t line1, std::size_t, int,
+             const char* text1, po_message_t, const char*, std::size_t, std::size_t, int, const char*) {
+    Record(severity, file1, line1, text1);
+}
+
+const po_xerror_handler Handler = {XError, XError2};
+
+// Collects the problems of one library call and turns the first into a SourceError.
+class ProblemScope {
+public:
+    explicit ProblemScope(std::string file) : file_(std::move(file)) { problems = &list_; }
+    ~ProblemScope() { problems = nullptr; }
+    ProblemScope(const ProblemScope&) = delete;
+    ProblemScope& operator=(const ProblemScope&) = delete;
+
+    void ThrowIfAny() const {
+        if (list_.empty()) return;
+        const Problem& p = list_.front();
+        std::string message = p.message;
+        if (list_.size() > 1) message += " (and " + std::to_string(list_.size() - 1) + " more problems)";
+        throw SourceError(p.file.empty() ? file_ : p.file, p.line, 0, message);
+    }
+
+private:
+    std::string file_;
+    std::vector<Problem> list_;
+};
+
+std::string HeaderText(const TranslationCatalogue& c) {
+    const std::string date = CreationDate();
+    std::string h = "Project-Id-Version: Orvane languages\n"
+                    "Report-Msgid-Bugs-To: \n"
+                    "POT-Creation-Date: " +
+                    date + "\n";
+    if (c.isTemplate)
+        h += "PO-Revision-Date: YEAR-MO-DA HO:MI+ZONE\n"
+             "Last-Translator: FULL NAME <EMAIL@ADDRESS>\n"
+             "Language-Team: LANGUAGE <LL@li.org>\n"
+             "Language: \n";
+    else
+        h += "PO-Revision-Date: " + date +
+             "\n"
+             "Last-Translator: \n"
+             "Language-Team: \n"
+             "Language: " +
+             c.language + "\n";
+    h += "MIME-Version: 1.0\n"
+         "Content-Type: text/plain; charset=UTF-8\n"
+         "Content-Transfer-Encoding: 8bit\n"
+         "X-Generator: " +
+         GeneratorName() + "\n";
+    if (!c.isTemplate) h += "X-Orvane-Column: " + c.column + "\n";
+    return h;
+}
+
+void AddReference(po_message_t m, const std::string& reference) {
+    // "MessageStrings:207" as a file and line, as gettext writes and tools split references.
+    const auto colon = reference.rfind(':');
+    if (colon != std::string::npos && colon + 1 < reference.size() &&
+        reference.find_first_not_of("0123456789", colon + 1) == std::string::npos) {
+        po_message_add_filepos(m, reference.substr(0, colon).c_str(),
+                               static_cast<std::size_t>(std::strtoul(reference.c_str() + colon + 1, nullptr, 10)));
+    } else {
+        po_message_add_filepos(m, reference.c_str(), static_cast<std::size_t>(-1));
+    }
+}
+
+// Lines holding a message's msgid keyword, in file order: the library keeps no line numbers of its
+// own, and gives messages in the order they stand in the file.
+std::vector<std::size_t> MsgidLines(const std::string& data) {
+    std::vector<std::size_t> lines;
+    std::size_t line = 1;
+    for (std::size_t start = 0; start < data.size();) {
+        std::size_t end = data.find('\n', start);
+        if (end == std::string::npos) end = data.size();
+        std::string_view text(data.data() + start, end - start);
+        if (text.starts_with("#~")) {
+            text.remove_prefix(2);
+            while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+                text.remove_prefix(1);
+        }
+        if (text.starts_with("msgid") && text.size() > 5 && (text[5] == ' ' || text[5] == '\t' || text[5] == '"'))
+            lines.push_back(line);
+        ++line;
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::size_t LineOf(const std::string& data, std::string_view needle, std::size_t fallback) {
+    const auto at = data.find(needle);
+    if (at == std::string::npos) return fallback;
+    return 1 + static_cast<std::size_t>(std::count(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+}
+
+bool HasLine(const char* comments, std::string_view wanted) {
+    if (!comments) return false;
+    std::string_view text(comments);
+    while (!text.empty()) {
+        const auto end = std::min(text.find('\n'), text.size());
+        std::string_view line = text.substr(0, end);
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+            line.remove_prefix(1);
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
+            line.remove_suffix(1);
+        if (line == wanted) return true;
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    return false;
+}
+
+std::string Charset(const char* header) {
+    if (!header) return "";
+    const MallocString type(po_header_field(header, "Content-Type"));
+    if (!type) return "";
+    const std::string value(type.get());
+    const auto at = value.find("charset=");
+    if (at == std::string::npos) return "";
+    std::string charset = value.substr(at + 8);
+    charset.erase(std::find_if(charset.begin(), charset.end(), [](char c) { return c == ';' || c == ' '; }),
+                  charset.end());
+    return charset;
+}
+
+} // namespace
+
+void WritePo(const TranslationCatalogue& catalogue, const fs::path& output) {
+    const PoFilePtr file(po_file_create());
+    {
+        const IteratorPtr it(po_message_iterator(file.get(), nullptr));
+        po_message_t header = po_message_create();
+        po_message_set_msgid(header, "");
+        po_message_set_msgstr(header, HeaderText(catalogue).c_str());
+        if (catalogue.isTemplate) po_message_set_fuzzy(header, 1);
+        po_message_insert(it.get(), header);
+        for (const TranslationUnit& unit : catalogue.units) {
+            po_message_t m = po_message_create();
+            po_message_set_msgctxt(m, unit.context.c_str());
+            po_message_set_msgid(m, unit.source.c_str());
+            po_message_set_msgstr(m, unit.target ? unit.target->c_str() : "");
+            if (!unit.comment.empty()) po_message_set_extracted_comments(m, unit.comment.c_str());
+            if (unit.target && unit.target->empty())
+                po_message_set_comments(m, std::string(EmptyTranslationMark).c_str());
+            AddReference(m, unit.reference);
+            po_message_insert(it.get(), m);
+        }
+    }
+
+    // Under a temporary name beside the output, renamed into place once the library is done.
+    const QString target = QFile::decodeName(output.c_str());
+    QTemporaryFile temporary(QFileInfo(target).absoluteDir().filePath(QStringLiteral(".orvane-XXXXXX.po")));
+    if (!temporary.open())
+        throw SourceError(output.string(), "cannot write: " + temporary.errorString().toStdString());
+    const std::string temporaryName = QFile::encodeName(temporary.fileName()).toStdString();
+    temporary.close();
+    {
+        ProblemScope scope(output.string());
+        if (!po_file_write(file.get(), temporaryName.c_str(), &Handler))
+            throw SourceError(output.string(), std::string("cannot write: ") + std::strerror(errno));
+        scope.ThrowIfAny();
+    }
+    QFile::setPermissions(temporary.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    if (std::rename(temporaryName.c_str(), output.c_str()) != 0)
+        throw SourceError(output.string(), std::string("cannot write: ") + std::strerror(errno));
+    temporary.setAutoRemove(false);
+}
+
+TranslationFile ReadPo(const fs::path& input) {
+    TranslationFile result;
+    result.path = input.string();
+    const std::string data = ReadWholeFile(input); // for line numbers, and a clear error when unreadable
+    const std::vector<std::size_t> lines = MsgidLines(data);
+
+    ProblemScope scope(result.path);
+    const PoFilePtr file(po_file_read(input.c_str(), &Handler));
+    scope.ThrowIfAny();
+    if (!file) throw SourceError(result.path, std::string("cannot read: ") + std::strerror(errno));
+
+    const char* header = po_file_domain_header(file.get(), nullptr);
+    const std::size_t headerLine = lines.empty() ? 1 : lines.front();
+    if (header) {
+        const std::string charset = Charset(header);
+        if (!charset.empty() && strcasecmp(charset.c_str(), "UTF-8") != 0 && strcasecmp(charset.c_str(), "UTF8") != 0 &&
+            strcasecmp(charset.c_str(), "ASCII") != 0 && strcasecmp(charset.c_str(), "US-ASCII") != 0 &&
+            charset != "CHARSET")
+            throw SourceError(result.path, LineOf(data, "charset=", headerLine), 0,
+                              "the file is in " + charset + "; save it as UTF-8");
+        if (const MallocString language{po_header_field(header, "Language")}) {
+            result.language = language.get();
+            while (!result.language.empty() && result.language.back() == ' ')
+                result.language.pop_back();
+        }
+        result.languageLine = LineOf(data, "\"Language:", headerLine);
+    }
+
+    std::size_t index = 0; // the message's place in the file
+    for (const char* const* domain = po_file_domains(file.get()); domain && *domain; ++domain) {
+        const IteratorPtr it(po_message_iterator(file.get(), *domain));
+        while (po_message_t m = po_next_message(it.get())) {
+            const std::size_t line = index < lines.size() ? lines[index] : 0;
+            ++index;
+            const char* context = po_message_msgctxt(m);
+            const bool obsolete = po_message_is_obsolete(m) != 0;
+            if (!context && !obsolete && *po_message_msgid(m) == '\0') continue; // the header
+            if (po_message_msgid_plural(m))
+                throw SourceError(result.path, line, 0, "a plural entry: the language database has no plural forms");
+            ReadUnit unit;
+            unit.line = line;
+            unit.context = context ? context : "";
+            unit.source = po_message_msgid(m);
+            const std::string text = po_message_msgstr(m);
+            for (const std::string* s : {&std::as_const(unit.context), &std::as_const(unit.source), &text})
+                if (!jet::Utf8ToUtf16(*s))
+                    throw SourceError(result.path, line, 0, "text that is not valid UTF-8");
+            for (int i = 0; po_filepos_t pos = po_message_filepos(m, i); ++i) {
+                std::string reference = po_filepos_file(pos);
+                if (const std::size_t n = po_filepos_start_line(pos); n != static_cast<std::size_t>(-1))
+                    reference += ":" + std::to_string(n);
+                unit.references.push_back(std::move(reference));
+            }
+            if (obsolete) {
+                unit.state = ReadUnit::State::Obsolete;
+            } else if (po_message_is_fuzzy(m)) {
+                unit.state = ReadUnit::State::NotFinal;
+                unit.stateName = "fuzzy";
+            } else if (!text.empty() || HasLine(po_message_comments(m), EmptyTranslationMark)) {
+                unit.target = text;
+            }
+            result.units.push_back(std::move(unit));
+        }
+    }
+    if (index != lines.size()) // a message the library did not keep: lines would be misleading
+        for (ReadUnit& unit : result.units)
+            unit.line = 0;
+    return result;
+}
+
+} // namespace langdb

@@ -1,0 +1,589 @@
+#include "langdb/Translations.h"
+
+#include "langdb/Csv.h"
+#include "langdb/Keys.h"
+#include "langdb/SourceFile.h"
+#include "langdb/TranslationFormats.h"
+#include "platform/ado/DatabaseError.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+
+#ifndef ORVANE_VERSION
+#define ORVANE_VERSION "unknown"
+#endif
+
+namespace langdb {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// Language columns by their usual names, and the tags of their languages as gettext writes them.
+const std::map<std::string, std::string, std::less<>>& KnownColumns() {
+    static const std::map<std::string, std::string, std::less<>> columns = {
+        {"ARABIC", "ar"},
+        {"CHINESE_SIMPLIFIED", "zh_CN"},
+        {"CHINESE_TRADITIONAL", "zh_TW"},
+        {"CZECH", "cs"},
+        {"DANISH", "da"},
+        {"DUTCH", "nl"},
+        {"ENGLISH", "en"},
+        {"ENGLISH_US", "en_US"},
+        {"FINNISH", "fi"},
+        {"FRENCH", "fr"},
+        {"GERMAN", "de"},
+        {"GREEK", "el"},
+        {"HEBREW", "he"},
+        {"HUNGARIAN", "hu"},
+        {"ITALIAN", "it"},
+        {"JAPANESE", "ja"},
+        {"KOREAN", "ko"},
+        {"LATVIAN", "lv"},
+        {"NORWEGIAN", "nb"},
+        {"POLISH", "pl"},
+        {"PORTUGUESE", "pt"},
+        {"PORTUGUESE_BRAZILIAN", "pt_BR"},
+        {"RUSSIAN", "ru"},
+        {"SERBIAN_LATIN", "sr@latin"},
+        {"SPANISH", "es"},
+        {"SWEDISH", "sv"},
+        {"TURKISH", "tr"},
+    };
+    return columns;
+}
+
+// "fr", "pt_BR", "sr@latin": two or three lower-case letters, an optional region, an optional modifier.
+bool LooksLikeTag(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size() && std::islower(static_cast<unsigned char>(s[i])))
+        ++i;
+    if (i < 2 || i > 3) return false;
+    if (i < s.size() && s[i] == '_') {
+        const std::size_t start = ++i;
+        while (i < s.size() && std::isalnum(static_cast<unsigned char>(s[i])))
+            ++i;
+        if (i == start) return false;
+    }
+    if (i < s.size() && s[i] == '@') {
+        const std::size_t start = ++i;
+        while (i < s.size() && std::islower(static_cast<unsigned char>(s[i])))
+            ++i;
+        if (i == start) return false;
+    }
+    return i == s.size();
+}
+
+std::string NormalTag(std::string_view tag) {
+    std::string s = Lower(GettextTag(tag));
+    std::replace(s.begin(), s.end(), '-', '_');
+    return s;
+}
+
+// A row's key as the program looks it up: a notice's number, or a form text's three names without
+// regard to letter case.
+struct RowKey {
+    bool message = false;
+    std::int32_t id = 0;
+    QString form, control, property;
+
+    std::string Folded() const {
+        return message ? "M" + std::to_string(id) : "F" + FoldedKey(form, control, property).toStdString();
+    }
+    std::string Context() const {
+        return message ? "MessageStrings|" + std::to_string(id)
+                       : (form + u'|' + control + u'|' + property).toStdString();
+    }
+    std::string Reference() const {
+        return message ? "MessageStrings:" + std::to_string(id)
+                       : (form + u'/' + control + u'/' + property).toStdString();
+    }
+};
+
+std::optional<std::int32_t> ParseId(std::string_view text) {
+    std::int32_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return value;
+}
+
+// Splits on sep; nullopt unless there are exactly n non-empty parts.
+std::optional<std::vector<QString>> Parts(const QString& text, QChar sep, qsizetype n) {
+    const QStringList parts = text.split(sep);
+    if (parts.size() != n) return std::nullopt;
+    for (const QString& p : parts)
+        if (p.isEmpty()) return std::nullopt;
+    return std::vector<QString>(parts.begin(), parts.end());
+}
+
+std::optional<RowKey> KeyFromContext(const std::string& context) {
+    const QString text = QString::fromStdString(context);
+    if (const auto p = Parts(text, u'|', 2); p && (*p)[0] == u"MessageStrings") {
+        if (const auto id = ParseId((*p)[1].toStdString())) return RowKey{true, *id, {}, {}, {}};
+        return std::nullopt;
+    }
+    if (const auto p = Parts(text, u'|', 3)) return RowKey{false, 0, (*p)[0], (*p)[1], (*p)[2]};
+    return std::nullopt;
+}
+
+std::optional<RowKey> KeyFromReference(const std::string& reference) {
+    const QString text = QString::fromStdString(reference);
+    if (const auto p = Parts(text, u':', 2); p && (*p)[0] == u"MessageStrings") {
+        if (const auto id = ParseId((*p)[1].toStdString())) return RowKey{true, *id, {}, {}, {}};
+        return std::nullopt;
+    }
+    if (const auto p = Parts(text, u'/', 3)) return RowKey{false, 0, (*p)[0], (*p)[1], (*p)[2]};
+    return std::nullopt;
+}
+
+// The key of a unit read back: its context, or for a file whose tool dropped or renumbered the
+// context (translate-toolkit's converters do), its one reference.
+std::optional<RowKey> KeyOf(const ReadUnit& unit) {
+    if (auto key = KeyFromContext(unit.context)) return key;
+    if (unit.references.size() == 1) return KeyFromReference(unit.references.front());
+    return std::nullopt;
+}
+
+std::string ShownKey(const ReadUnit& unit) {
+    if (!unit.context.empty()) return unit.context;
+    if (!unit.references.empty()) return unit.references.front();
+    return "(no context, source \"" + unit.source.substr(0, 40) + "\")";
+}
+
+// One row of MessageStrings or FormStrings as the export reads it.
+struct SourceRow {
+    bool message = false;
+    std::vector<std::optional<std::string>> keys;
+    std::optional<std::string> english;
+    std::optional<std::string> target;
+    std::string where; // "file:line" or "table row n", for warnings
+};
+
+class Collector {
+public:
+    Collector(TranslationCatalogue& catalogue, const std::optional<fs::path>& keysFile)
+        : catalogue_(catalogue) {
+        if (!keysFile) return;
+        for (FormKey& k : ReadKeysFile(*keysFile))
+            keys_.emplace(FoldedKey(k.form, k.control, k.property), std::move(k));
+    }
+
+    void Add(const SourceRow& row) {
+        const std::optional<RowKey> key = row.message ? MessageKey(row) : FormRowKey(row);
+        if (!key) return;
+        if (!seen_.insert(key->Folded()).second) {
+            Warn(row, "repeats the key of an earlier row, which is the row the program reads; not exported");
+            return;
+        }
+        TranslationUnit unit;
+        unit.context = key->Context();
+        unit.reference = key->Reference();
+        unit.source = row.english.value_or(std::string());
+        if (!catalogue_.isTemplate) unit.target = row.target;
+        for (const std::string* text : {&unit.context, &unit.source, unit.target ? &*unit.target : nullptr})
+            if (text && !Portable(*text)) {
+                Warn(row, "holds a control character, which PO and XLIFF files cannot carry; not exported");
+                return;
+            }
+        if (!row.message) {
+            const auto k = keys_.find(FoldedKey(key->form, key->control, key->property));
+            if (k != keys_.end()) {
+                unit.comment = "Class: " + k->second.className.toStdString();
+                if (k->second.text.toStdString() != unit.source)
+                    unit.comment += "\nDesign-time text: " + k->second.text.toStdString();
+                if (!Portable(unit.comment)) unit.comment.clear();
+            }
+        }
+        catalogue_.units.push_back(std::move(unit));
+    }
+
+private:
+    void Warn(const SourceRow& row, const std::string& what) {
+        catalogue_.warnings.push_back(row.where + ": warning: " + what);
+    }
+
+    std::optional<RowKey> MessageKey(const SourceRow& row) {
+        const auto id = row.keys[0] ? ParseId(*row.keys[0]) : std::nullopt;
+        if (!id) {
+            Warn(row, "the StringID is not a whole number; not exported");
+            return std::nullopt;
+        }
+        return RowKey{true, *id, {}, {}, {}};
+    }
+
+    std::optional<RowKey> FormRowKey(const SourceRow& row) {
+        for (const auto& k : row.keys)
+            if (!k || k->empty()) {
+                Warn(row, "a key column is empty; not exported");
+                return std::nullopt;
+            } else if (k->find('|') != std::string::npos || k->find('/') != std::string::npos) {
+                Warn(row, "a key holds '|' or '/', which the context cannot carry; not exported");
+                return std::nullopt;
+            }
+        return RowKey{false, 0, QString::fromStdString(*row.keys[0]), QString::fromStdString(*row.keys[1]),
+                      QString::fromStdString(*row.keys[2])};
+    }
+
+    TranslationCatalogue& catalogue_;
+    std::unordered_map<QString, FormKey> keys_;
+    std::unordered_set<std::string> seen_;
+};
+
+// The language tables with text columns, in the order their texts go out.
+const LanguageTable& MessageLayout() {
+    return LanguageTables()[1];
+}
+const LanguageTable& FormLayout() {
+    return LanguageTables()[2];
+}
+
+std::size_t LanguageColumn(const SourceFile& file, const LanguageTable& layout, std::string_view column) {
+    const std::size_t c = file.Column(column, layout.keys.size());
+    if (c == file.names.size())
+        throw SourceError(file.path.string(), file.records.front().line, 0,
+                          std::string(column) + " is not a language column of " + file.path.filename().string());
+    return c;
+}
+
+std::optional<std::string> FieldValue(const CsvField& f) {
+    if (f.isNull) return std::nullopt;
+    return f.text;
+}
+
+void CollectFromSources(const fs::path& folder, std::string_view column, Collector& collector) {
+    for (const LanguageTable* layout : {&MessageLayout(), &FormLayout()}) {
+        SourceFile file(folder / layout->file);
+        file.CheckKeys(*layout);
+        const std::size_t english = file.English();
+        const std::size_t target = LanguageColumn(file, *layout, column);
+        SourceRow row;
+        row.message = layout == &MessageLayout();
+        for (std::size_t r = 1; r < file.records.size(); ++r) {
+            const auto& fields = file.records[r].fields;
+            row.keys.clear();
+            for (std::size_t k = 0; k < layout->keys.size(); ++k)
+                row.keys.push_back(FieldValue(fields[k]));
+            row.english = FieldValue(fields[english]);
+            row.target = FieldValue(fields[target]);
+            row.where = file.path.string() + ":" + std::to_string(file.records[r].line);
+            collector.Add(row);
+        }
+    }
+}
+
+std::optional<std::string> Utf8Value(const ado::FieldValue& value, const std::string& where) {
+    if (std::holds_alternative<std::monostate>(value)) return std::nullopt;
+    if (const auto* i = std::get_if<std::int64_t>(&value)) return std::to_string(*i);
+    if (const auto* s = std::get_if<QString>(&value)) {
+        auto utf8 = ExactUtf8(*s);
+        if (!utf8) throw SourceError(where, "the text holds an unpaired surrogate, which UTF-8 cannot hold");
+        return utf8;
+    }
+    throw SourceError(where, "the value is neither text nor a whole number");
+}
+
+void CollectFromDatabase(const fs::path& file, std::string_view column, const DatabaseOptions& options,
+                         Collector& collector) {
+    ado::Connection connection;
+    OpenDatabase(connection, file, options);
+    const std::vector<ado::TableSchema> schema = connection.OpenSchema();
+    const QString wanted = QString::fromUtf8(column.data(), static_cast<qsizetype>(column.size()));
+    for (const LanguageTable* layout : {&MessageLayout(), &FormLayout()}) {
+        const TableMatch match = MatchTable(schema, *layout);
+        const std::string tableName = QString::fromStdU16String(std::u16string(layout->table)).toStdString();
+        if (!match.table || !match.HasAllKeys())
+            throw SourceError(file.string(), "the database has no usable " + tableName + " table");
+        const ado::ColumnSchema* english = nullptr;
+        const ado::ColumnSchema* target = nullptr;
+        for (const ado::ColumnSchema* c : match.languages) {
+            if (!english && c->name.compare(QLatin1StringView(EnglishColumn), Qt::CaseInsensitive) == 0)
+                english = c;
+            if (!target && c->name.compare(wanted, Qt::CaseInsensitive) == 0) target = c;
+        }
+        if (!english)
+            throw SourceError(file.string(), tableName + " has no " + std::string(EnglishColumn) + " column");
+        if (!target)
+            throw SourceError(file.string(), std::string(column) + " is not a language column of " + tableName);
+        QStringList columns;
+        for (const ado::ColumnSchema* c : match.keys)
+            columns << c->name;
+        columns << english->name << target->name;
+        const ado::Recordset records = SelectColumns(connection, match.table->name, columns);
+        SourceRow row;
+        row.message = layout == &MessageLayout();
+        const std::size_t keyCount = layout->keys.size();
+        for (std::size_t r = 0; r < records.rows.size(); ++r) {
+            const auto& values = records.rows[r];
+            row.where = file.string() + ": " + tableName + " row " + std::to_string(r + 1);
+            row.keys.clear();
+            for (std::size_t k = 0; k < keyCount; ++k)
+                row.keys.push_back(Utf8Value(values[k], row.where));
+            row.english = Utf8Value(values[keyCount], row.where);
+            row.target = Utf8Value(values[keyCount + 1], row.where);
+            collector.Add(row);
+        }
+    }
+}
+
+} // namespace
+
+std::optional<TranslationFormat> FormatForPath(const fs::path& path) {
+    const std::string extension = Lower(path.extension().string());
+    if (extension == ".po" || extension == ".pot") return TranslationFormat::Po;
+    if (extension == ".xlf" || extension == ".xliff") return TranslationFormat::Xliff;
+    return std::nullopt;
+}
+
+std::optional<std::string> LanguageTagFor(std::string_view column) {
+    const auto it = KnownColumns().find(Upper(column));
+    if (it != KnownColumns().end()) return it->second;
+    if (LooksLikeTag(column)) return std::string(column);
+    return std::nullopt;
+}
+
+bool SameLanguage(std::string_view fileTag, std::string_view columnTag) {
+    const std::string file = NormalTag(fileTag);
+    const std::string wanted = NormalTag(columnTag);
+    if (file.empty() || wanted.empty()) return false;
+    if (file == wanted) return true;
+    const bool narrow = wanted.find_first_of("_@") == std::string::npos;
+    return narrow && file.size() > wanted.size() && file.starts_with(wanted) &&
+           (file[wanted.size()] == '_' || file[wanted.size()] == '@');
+}
+
+std::string Bcp47Tag(std::string_view gettextTag) {
+    std::string tag(gettextTag);
+    if (const auto at = tag.find('@'); at != std::string::npos) {
+        const std::string modifier = tag.substr(at + 1);
+        tag.resize(at);
+        if (modifier == "latin")
+            tag += "-Latn";
+        else if (modifier == "cyrillic")
+            tag += "-Cyrl";
+        else if (!modifier.empty())
+            tag += "-" + modifier;
+    }
+    std::replace(tag.begin(), tag.end(), '_', '-');
+    return tag;
+}
+
+std::string GettextTag(std::string_view bcp47Tag) {
+    std::string tag(bcp47Tag);
+    for (const auto& [script, modifier] : {std::pair{"-Latn", "@latin"}, std::pair{"-Cyrl", "@cyrillic"}})
+        if (const auto at = tag.find(script); at != std::string::npos && at + 5 == tag.size())
+            tag = tag.substr(0, at) + modifier;
+    std::replace(tag.begin(), tag.end(), '-', '_');
+    return tag;
+}
+
+TranslationCatalogue CollectTranslations(const fs::path& source, std::string_view column,
+                                         const ExportOptions& options) {
+    TranslationCatalogue catalogue;
+    catalogue.column = std::string(column);
+    catalogue.isTemplate = options.isTemplate;
+    if (!options.isTemplate) {
+        const std::optional<std::string> tag = options.language ? options.language : LanguageTagFor(column);
+        if (!tag)
+            throw SourceError(source.string(), "no language tag is known for column " + std::string(column) +
+                                                   "; give one with --language (e.g. --language fr)");
+        catalogue.language = *tag;
+    }
+    Collector collector(catalogue, options.keys);
+    std::error_code ec;
+    if (fs::is_directory(source, ec))
+        CollectFromSources(source, column, collector);
+    else
+        CollectFromDatabase(source, column, options.database, collector);
+    return catalogue;
+}
+
+void WriteTranslations(const TranslationCatalogue& catalogue, const fs::path& output, TranslationFormat format) {
+    if (format == TranslationFormat::Po)
+        WritePo(catalogue, output);
+    else
+        WriteXliff(catalogue, output);
+}
+
+TranslationFile ReadTranslations(const fs::path& input, TranslationFormat format) {
+    return format == TranslationFormat::Po ? ReadPo(input) : ReadXliff(input);
+}
+
+std::string GeneratorName() {
+    return std::string("orvane-langdb ") + ORVANE_VERSION;
+}
+
+std::string CreationDate() {
+    QDateTime when = QDateTime::currentDateTimeUtc();
+    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
+        const std::string_view text(epoch);
+        std::int64_t seconds = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+        if (ec == std::errc() && end == text.data() + text.size() && !text.empty())
+            when = QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
+    }
+    return when.toString(QStringLiteral("yyyy-MM-dd HH:mm+0000")).toStdString();
+}
+
+bool Portable(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
+        if (c == 0x7F) continue;
+        // U+FFFE and U+FFFF are EF BF BE and EF BF BF.
+        if (c == 0xEF && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+            (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE)
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Where a row of the sources is, and the field a translation goes into.
+struct RowPlace {
+    std::size_t file = 0;
+    std::size_t record = 0;
+};
+
+} // namespace
+
+ImportResult ImportTranslations(const fs::path& folder, std::string_view column, const TranslationFile& file,
+                                const std::optional<std::string>& language) {
+    if (Upper(column) == EnglishColumn)
+        throw SourceError(folder.string(), std::string(EnglishColumn) +
+                                               " is the source language: its texts are edited in the sources");
+    const std::optional<std::string> tag = language ? language : LanguageTagFor(column);
+    if (!tag)
+        throw SourceError(folder.string(), "no language tag is known for column " + std::string(column) +
+                                               "; give one with --language (e.g. --language fr)");
+    if (file.language.empty())
+        throw SourceError(file.path, file.languageLine, 0,
+                          "the file names no language (PO: the header's Language field; XLIFF: the "
+                          "target-language of <file>); " +
+                              std::string(column) + " holds " + *tag);
+    if (!SameLanguage(file.language, *tag))
+        throw SourceError(file.path, file.languageLine, 0,
+                          "the file is for language " + file.language + ", but " + std::string(column) +
+                              " holds " + *tag);
+
+    // Every key once: the second unit for the same row is an error, not a choice.
+    std::unordered_map<std::string, std::size_t> firstLine;
+    for (const ReadUnit& unit : file.units) {
+        if (unit.state == ReadUnit::State::Obsolete) continue;
+        const std::optional<RowKey> key = KeyOf(unit);
+        if (!key) continue;
+        const auto [it, added] = firstLine.emplace(key->Folded(), unit.line);
+        if (!added)
+            throw SourceError(file.path, unit.line, 0,
+                              "the context " + ShownKey(unit) + " appears a second time" +
+                                  (it->second ? " (first at line " + std::to_string(it->second) + ")" : ""));
+    }
+
+    std::vector<SourceFile> sources;
+    std::vector<std::size_t> english, target;
+    std::unordered_map<std::string, RowPlace> rows;
+    for (const LanguageTable* layout : {&MessageLayout(), &FormLayout()}) {
+        SourceFile& source = sources.emplace_back(folder / layout->file);
+        source.CheckKeys(*layout);
+        english.push_back(source.English());
+        target.push_back(LanguageColumn(source, *layout, column));
+        const bool message = layout == &MessageLayout();
+        for (std::size_t r = 1; r < source.records.size(); ++r) {
+            const auto& f = source.records[r].fields;
+            RowKey key;
+            key.message = message;
+            if (message) {
+                const auto id = ParseId(f[0].text);
+                if (!id) continue;
+                key.id = *id;
+            } else {
+                key.form = FieldText(f[0]);
+                key.control = FieldText(f[1]);
+                key.property = FieldText(f[2]);
+            }
+            rows.emplace(key.Folded(), RowPlace{sources.size() - 1, r});
+        }
+    }
+
+    ImportResult result;
+    std::vector<std::map<std::size_t, std::optional<std::string>>> edits(sources.size());
+    for (const ReadUnit& unit : file.units) {
+        auto skip = [&](SkippedUnit::Why why, std::string detail) {
+            result.skipped.push_back({why, ShownKey(unit), std::move(detail), unit.line});
+        };
+        if (unit.state == ReadUnit::State::Obsolete) {
+            skip(SkippedUnit::Why::Obsolete, "");
+            continue;
+        }
+        const std::optional<RowKey> key = KeyOf(unit);
+        const auto place = key ? rows.find(key->Folded()) : rows.end();
+        if (place == rows.end()) {
+            skip(SkippedUnit::Why::UnknownKey, "");
+            continue;
+        }
+        if (unit.state == ReadUnit::State::NotFinal) {
+            skip(SkippedUnit::Why::NotFinal, unit.stateName);
+            continue;
+        }
+        const SourceFile& source = sources[place->second.file];
+        const auto& fields = source.records[place->second.record].fields;
+        const CsvField& englishField = fields[english[place->second.file]];
+        if (englishField.text != unit.source) {
+            skip(SkippedUnit::Why::SourceChanged, englishField.text);
+            continue;
+        }
+        if (FieldValue(fields[target[place->second.file]]) == unit.target) {
+            ++result.unchanged;
+            continue;
+        }
+        edits[place->second.file][place->second.record] = unit.target;
+        ++result.changed;
+        if (!unit.target) ++result.untranslated;
+    }
+
+    std::vector<std::pair<const SourceFile*, std::string>> writes; // all prepared before the first is written
+    for (std::size_t s = 0; s < sources.size(); ++s) {
+        if (edits[s].empty()) continue;
+        const SourceFile& source = sources[s];
+        std::string out;
+        out.reserve(source.data.size());
+        std::size_t cursor = 0;
+        for (const auto& [record, value] : edits[s]) {
+            const CsvField& field = source.records[record].fields[target[s]];
+            out.append(source.data, cursor, field.begin - cursor);
+            out += EncodeField(value);
+            cursor = field.end;
+        }
+        out.append(source.data, cursor);
+        writes.emplace_back(&source, std::move(out));
+    }
+    for (const auto& [source, bytes] : writes) {
+        WriteAtomically(source->path, bytes);
+        result.written.push_back(source->path.filename().string());
+    }
+    return result;
+}
+
+} // namespace langdb

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "langdb/DatabaseAccess.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace langdb {
+
+// One language column leaves the project as a gettext PO or XLIFF 1.2 file, and its translations
+// come back in. The mapping is fixed, since translation memories and review tools keep it:
+// - the key travels as the message context: "FormName|ControlName|PropertyName" for a form text,
+//   "MessageStrings|<StringID>" for a notice;
+// - the source text is the ENGLISH_US text (NULL travels as empty), the translation the column's;
+// - NULL is an untranslated entry (PO: msgstr "", XLIFF: no <target>); an empty text is an empty
+//   translation marked EmptyTranslationMark (PO: a translator comment line; XLIFF: an empty <target
+//   state="translated"> and a note);
+// - the reference is "FormName/ControlName/PropertyName" or "MessageStrings:<StringID>", so that a
+//   tool that drops the context (translate-toolkit's converters do) still brings the key back.
+
+inline constexpr std::string_view EmptyTranslationMark = "orvane-empty-translation";
+
+// One text as it travels.
+struct TranslationUnit {
+    std::string context;
+    std::string source;
+    std::optional<std::string> target; // nullopt: NULL
+    std::string reference;
+    std::string comment; // for translators: class and design-time text, from a keys file
+};
+
+struct TranslationCatalogue {
+    std::string column;
+    std::string language; // gettext's form ("fr", "zh_CN"); empty for a template
+    bool isTemplate = false;
+    std::vector<TranslationUnit> units;
+    std::vector<std::string> warnings; // rows that did not go out, one message each
+};
+
+enum class TranslationFormat { Po, Xliff };
+
+// .po and .pot are PO, .xlf and .xliff XLIFF; nullopt for anything else.
+std::optional<TranslationFormat> FormatForPath(const std::filesystem::path& path);
+
+// The language tag of a language column: the documented map (FRENCH -> fr, CHINESE_SIMPLIFIED ->
+// zh_CN, ...), or the column name itself when it already is a tag ("de", "pt_BR").
+std::optional<std::string> LanguageTagFor(std::string_view column);
+
+// Whether a file's language tag names the column's language: the same tag, ignoring letter case and
+// '-' against '_', or the file's tag narrowing a tag without region ("fr_CA" for "fr").
+bool SameLanguage(std::string_view fileTag, std::string_view columnTag);
+
+// gettext's "zh_CN" and "sr@latin" as XLIFF's BCP 47 "zh-CN" and "sr-Latn", and back.
+std::string Bcp47Tag(std::string_view gettextTag);
+std::string GettextTag(std::string_view bcp47Tag);
+
+struct ExportOptions {
+    std::optional<std::string> language; // instead of LanguageTagFor(column)
+    bool isTemplate = false;
+    std::optional<std::filesystem::path> keys;
+    DatabaseOptions database;
+};
+
+// The texts of column from a language database file or a folder of CSV sources: MessageStrings
+// then FormStrings, in table order. Rows the program never reads (a key repeating an earlier one)
+// and rows a translation file cannot carry stay out, with a warning. Throws SourceError or
+// ado::DatabaseError.
+TranslationCatalogue CollectTranslations(const std::filesystem::path& source, std::string_view column,
+                                         const ExportOptions& options = {});
+
+// Writes the catalogue under a temporary name beside output and renames it into place.
+void WriteTranslations(const TranslationCatalogue& catalogue, const std::filesystem::path& output,
+                       TranslationFormat format);
+
+// An entry as a translation file brings it back.
+struct ReadUnit {
+    enum class State {
+        Translated,   // target is the text, std::nullopt when untranslated
+        NotFinal,     // fuzzy, or an XLIFF state other than final or translated
+        Obsolete,     // PO's #~ entries
+    };
+    std::string context; // empty when the file carries none
+    std::vector<std::string> references;
+    std::string source;
+    std::optional<std::string> target;
+    State state = State::Translated;
+    std::string stateName; // "fuzzy", "needs-review-translation", ...
+    std::size_t line = 0;
+};
+
+struct TranslationFile {
+    std::string path;
+    std::string language; // as the file names it (gettext's form); empty when it names none
+    std::size_t languageLine = 0;
+    std::vector<ReadUnit> units;
+};
+
+// Reads a PO or XLIFF file. Throws SourceError naming the file and line of the first problem.
+TranslationFile ReadTranslations(const std::filesystem::path& input, TranslationFormat format);
+
+struct SkippedUnit {
+    enum class Why { NotFinal, Obsolete, UnknownKey, SourceChanged };
+    Why why = Why::UnknownKey;
+    std::string key;
+    std::string detail; // the state, or the English text the file was made for
+    std::size_t line = 0;
+};
+
+struct ImportResult {
+    std::size_t changed = 0;      // texts written
+    std::size_t untranslated = 0; // of those, set to NULL
+    std::size_t unchanged = 0;
+    std::vector<SkippedUnit> skipped;
+    std::vector<std::string> written; // file names
+};
+
+// Writes the translations of file into column of MessageStrings.csv and FormStrings.csv in folder.
+// Only the fields whose value changes are rewritten; every other byte stays. Not-final, obsolete and
+// unknown entries and entries whose English text differs from the row's are not imported and are
+// listed. Throws SourceError, and writes nothing, for a file for another language, a context given
+// twice, or a column the sources lack.
+ImportResult ImportTranslations(const std::filesystem::path& folder, std::string_view column,
+                                const TranslationFile& file,
+                                const std::optional<std::string>& language = std::nullopt);
+
+} // namespace langdb

@@ -1,0 +1,279 @@
+// XLIFF 1.2 files, read and written through Qt's XML stream classes.
+
+#include "langdb/Csv.h"
+#include "langdb/TranslationFormats.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <optional>
+
+namespace langdb {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr QStringView Namespace = u"urn:oasis:names:tc:xliff:document:1.2";
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+// XML readers turn a CR in text into a line feed; written as a character reference it stays.
+void WriteText(QXmlStreamWriter& xml, const std::string& text) {
+    const QString s = Q(text);
+    qsizetype start = 0;
+    for (qsizetype cr = s.indexOf(u'\r'); cr >= 0; cr = s.indexOf(u'\r', start)) {
+        xml.writeCharacters(s.mid(start, cr - start));
+        xml.writeEntityReference(QStringLiteral("#13"));
+        start = cr + 1;
+    }
+    xml.writeCharacters(s.mid(start));
+}
+
+void WriteTextElement(QXmlStreamWriter& xml, const QString& name, const std::string& text) {
+    xml.writeStartElement(name);
+    WriteText(xml, text);
+    xml.writeEndElement();
+}
+
+void WriteReference(QXmlStreamWriter& xml, const std::string& reference) {
+    // As translate-toolkit writes a PO reference, so that its converters carry it both ways.
+    xml.writeStartElement(QStringLiteral("context-group"));
+    xml.writeAttribute(QStringLiteral("name"), QStringLiteral("po-reference"));
+    xml.writeAttribute(QStringLiteral("purpose"), QStringLiteral("location"));
+    const auto colon = reference.rfind(':');
+    const bool numbered = colon != std::string::npos && colon + 1 < reference.size() &&
+                          reference.find_first_not_of("0123456789", colon + 1) == std::string::npos;
+    xml.writeStartElement(QStringLiteral("context"));
+    xml.writeAttribute(QStringLiteral("context-type"), QStringLiteral("sourcefile"));
+    WriteText(xml, numbered ? reference.substr(0, colon) : reference);
+    xml.writeEndElement();
+    if (numbered) {
+        xml.writeStartElement(QStringLiteral("context"));
+        xml.writeAttribute(QStringLiteral("context-type"), QStringLiteral("linenumber"));
+        WriteText(xml, reference.substr(colon + 1));
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+}
+
+std::string Text(QStringView s) {
+    return s.toString().toStdString();
+}
+
+class XliffReader {
+public:
+    explicit XliffReader(const fs::path& input) : path_(input.string()), file_(QFile::decodeName(input.c_str())) {}
+
+    TranslationFile Read() {
+        if (!file_.open(QIODevice::ReadOnly))
+            throw SourceError(path_, "cannot read: " + file_.errorString().toStdString());
+        xml_.setDevice(&file_);
+        TranslationFile result;
+        result.path = path_;
+        if (!xml_.readNextStartElement()) Fail();
+        if (xml_.name() != u"xliff") Fail("not an XLIFF file: the root element is <" + Text(xml_.name()) + ">");
+        const QStringView version = xml_.attributes().value(QLatin1StringView("version"));
+        if (version != u"1.2" && version != u"1.1" && version != u"1.0")
+            Fail("XLIFF " + Text(version) + " is not read here; write XLIFF 1.2");
+        bool languageSeen = false;
+        while (xml_.readNextStartElement()) {
+            if (xml_.name() != u"file") {
+                xml_.skipCurrentElement();
+                continue;
+            }
+            const std::string language = GettextTag(Text(xml_.attributes().value(QLatin1StringView("target-language"))));
+            if (languageSeen && language != result.language)
+                Fail("a second <file> for language " + language + "; the first is for " + result.language);
+            if (!languageSeen) {
+                result.language = language;
+                result.languageLine = static_cast<std::size_t>(xml_.lineNumber());
+                languageSeen = true;
+            }
+            ReadBody(result);
+        }
+        if (xml_.hasError()) Fail();
+        return result;
+    }
+
+private:
+    [[noreturn]] void Fail(const std::string& message = {}) {
+        throw SourceError(path_, static_cast<std::size_t>(xml_.lineNumber()), 0,
+                          message.empty() ? "not well-formed XML: " + xml_.errorString().toStdString() : message);
+    }
+
+    // <file>'s children: <header>, <body>, and in <body> trans-units, possibly inside groups.
+    void ReadBody(TranslationFile& result) {
+        while (xml_.readNextStartElement()) {
+            if (xml_.name() == u"body" || xml_.name() == u"group")
+                ReadBody(result);
+            else if (xml_.name() == u"trans-unit" &&
+                     xml_.attributes().value(QLatin1StringView("restype")) == u"x-gettext-domain-header")
+                ReadGettextHeader(result);
+            else if (xml_.name() == u"trans-unit")
+                result.units.push_back(ReadUnit());
+            else
+                xml_.skipCurrentElement();
+        }
+        if (xml_.hasError()) Fail();
+    }
+
+    // translate-toolkit's po2xliff keeps a PO header as a unit of its own and names no
+    // target-language: the header's Language field then says it.
+    void ReadGettextHeader(TranslationFile& result) {
+        const std::size_t line = static_cast<std::size_t>(xml_.lineNumber());
+        std::string header;
+        while (xml_.readNextStartElement())
+            if (xml_.name() == u"source")
+                header = ElementText();
+            else
+                xml_.skipCurrentElement();
+        if (xml_.hasError()) Fail();
+        if (!result.language.empty()) return;
+        for (const QString& field : QString::fromStdString(header).split(u'\n'))
+            if (field.startsWith(u"Language:")) {
+                result.language = field.mid(9).trimmed().toStdString();
+                result.languageLine = line;
+            }
+    }
+
+    std::string ElementText() {
+        const QString text = xml_.readElementText(QXmlStreamReader::IncludeChildElements);
+        if (xml_.hasError()) Fail();
+        return text.toStdString();
+    }
+
+    langdb::ReadUnit ReadUnit() {
+        langdb::ReadUnit unit;
+        unit.line = static_cast<std::size_t>(xml_.lineNumber());
+        const QXmlStreamAttributes attributes = xml_.attributes();
+        unit.context = Text(attributes.hasAttribute(QStringLiteral("resname")) ? attributes.value(QLatin1StringView("resname")) : attributes.value(QLatin1StringView("id")));
+        std::optional<std::string> target;
+        std::string state;
+        bool emptyMark = false;
+        while (xml_.readNextStartElement()) {
+            const QStringView name = xml_.name();
+            if (name == u"source") {
+                unit.source = ElementText();
+            } else if (name == u"target") {
+                state = Text(xml_.attributes().value(QLatin1StringView("state")));
+                target = ElementText();
+            } else if (name == u"note") {
+                emptyMark = emptyMark || ElementText() == EmptyTranslationMark;
+            } else if (name == u"context-group") {
+                ReadReference(unit);
+            } else {
+                xml_.skipCurrentElement(); // seg-source, alt-trans and the like hold no row's text
+            }
+        }
+        if (xml_.hasError()) Fail();
+
+        const bool untranslatedState = state == "new" || state == "needs-translation";
+        const bool finalState = state.empty() || state == "translated" || state == "final";
+        if (!target) {
+            // untranslated
+        } else if (target->empty() && (untranslatedState || (state.empty() && !emptyMark))) {
+            // an empty target a tool keeps for an untranslated unit
+        } else if (finalState) {
+            unit.target = std::move(target);
+        } else {
+            unit.state = langdb::ReadUnit::State::NotFinal;
+            unit.stateName = state;
+        }
+        return unit;
+    }
+
+    void ReadReference(langdb::ReadUnit& unit) {
+        const bool location = xml_.attributes().value(QLatin1StringView("purpose")) == u"location";
+        std::string file, line;
+        while (xml_.readNextStartElement()) {
+            if (xml_.name() != u"context") {
+                xml_.skipCurrentElement();
+                continue;
+            }
+            const QString type = xml_.attributes().value(QLatin1StringView("context-type")).toString();
+            const std::string text = ElementText();
+            if (type == u"sourcefile") file = text;
+            if (type == u"linenumber") line = text;
+        }
+        if (xml_.hasError()) Fail();
+        if (location && !file.empty()) unit.references.push_back(line.empty() ? file : file + ":" + line);
+    }
+
+    std::string path_;
+    QFile file_;
+    QXmlStreamReader xml_;
+};
+
+} // namespace
+
+void WriteXliff(const TranslationCatalogue& catalogue, const fs::path& output) {
+    QSaveFile file(QFile::decodeName(output.c_str()));
+    if (!file.open(QIODevice::WriteOnly))
+        throw SourceError(output.string(), "cannot write: " + file.errorString().toStdString());
+    QXmlStreamWriter xml(&file);
+    xml.setAutoFormatting(true);
+    xml.setAutoFormattingIndent(2);
+    xml.writeStartDocument();
+    xml.writeDefaultNamespace(Namespace.toString());
+    xml.writeStartElement(QStringLiteral("xliff"));
+    xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.2"));
+    xml.writeStartElement(QStringLiteral("file"));
+    xml.writeAttribute(QStringLiteral("original"), QStringLiteral("languages.mdb"));
+    xml.writeAttribute(QStringLiteral("datatype"), QStringLiteral("plaintext"));
+    xml.writeAttribute(QStringLiteral("source-language"), QStringLiteral("en-US"));
+    if (!catalogue.isTemplate) xml.writeAttribute(QStringLiteral("target-language"), Q(Bcp47Tag(catalogue.language)));
+    xml.writeStartElement(QStringLiteral("header"));
+    xml.writeStartElement(QStringLiteral("tool"));
+    xml.writeAttribute(QStringLiteral("tool-id"), QStringLiteral("orvane-langdb"));
+    xml.writeAttribute(QStringLiteral("tool-name"), QStringLiteral("orvane-langdb"));
+    xml.writeAttribute(QStringLiteral("tool-version"), Q(GeneratorName().substr(GeneratorName().find(' ') + 1)));
+    xml.writeEndElement();
+    if (!catalogue.isTemplate) {
+        xml.writeStartElement(QStringLiteral("note"));
+        xml.writeCharacters(QStringLiteral("Language column: ") + Q(catalogue.column));
+        xml.writeEndElement();
+    }
+    xml.writeEndElement(); // header
+    xml.writeStartElement(QStringLiteral("body"));
+    for (const TranslationUnit& unit : catalogue.units) {
+        xml.writeStartElement(QStringLiteral("trans-unit"));
+        xml.writeAttribute(QStringLiteral("id"), Q(unit.context));
+        xml.writeAttribute(QStringLiteral("resname"), Q(unit.context));
+        xml.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
+        WriteTextElement(xml, QStringLiteral("source"), unit.source);
+        if (unit.target) {
+            xml.writeStartElement(QStringLiteral("target"));
+            xml.writeAttribute(QStringLiteral("state"), QStringLiteral("translated"));
+            WriteText(xml, *unit.target);
+            xml.writeEndElement();
+        }
+        WriteReference(xml, unit.reference);
+        if (!unit.comment.empty()) {
+            xml.writeStartElement(QStringLiteral("note"));
+            xml.writeAttribute(QStringLiteral("from"), QStringLiteral("developer"));
+            WriteText(xml, unit.comment);
+            xml.writeEndElement();
+        }
+        if (unit.target && unit.target->empty()) {
+            xml.writeStartElement(QStringLiteral("note"));
+            xml.writeAttribute(QStringLiteral("from"), QStringLiteral("translator"));
+            xml.writeCharacters(Q(std::string(EmptyTranslationMark)));
+            xml.writeEndElement();
+        }
+        xml.writeEndElement();
+    }
+    xml.writeEndDocument();
+    if (xml.hasError() || !file.commit())
+        throw SourceError(output.string(), "cannot write: " + file.errorString().toStdString());
+}
+
+TranslationFile ReadXliff(const fs::path& input) {
+    return XliffReader(input).Read();
+}
+
+} // namespace langdb
