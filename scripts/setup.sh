@@ -12,6 +12,7 @@ packages=(
   fonts-wqy-microhei fonts-dejavu-core
   clang llvm libclang-rt-dev valgrind time
   python3
+  libgettextpo-dev gettext python3-polib translate-toolkit qt6-l10n-tools
 )
 # Node.js runs the independent reader used by the interoperability tests. Some machines carry a
 # Node.js build that bundles npm and conflicts with Debian's npm package: install only what is absent.

@@ -240,10 +240,29 @@ void WriteXliff(const TranslationCatalogue& catalogue, const fs::path& output) {
     }
     xml.writeEndElement(); // header
     xml.writeStartElement(QStringLiteral("body"));
+    if (!catalogue.isTemplate) {
+        // The language once more as a PO header, which translate-toolkit's xliff2po turns into the
+        // PO's Language field; translate="no" keeps it out of the translators' way.
+        xml.writeStartElement(QStringLiteral("trans-unit"));
+        xml.writeAttribute(QStringLiteral("id"), QStringLiteral("gettext-header"));
+        xml.writeAttribute(QStringLiteral("restype"), QStringLiteral("x-gettext-domain-header"));
+        xml.writeAttribute(QStringLiteral("translate"), QStringLiteral("no"));
+        xml.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
+        const std::string header = "Language: " + catalogue.language +
+                                   "\nMIME-Version: 1.0\nContent-Type: text/plain; charset=UTF-8\n"
+                                   "Content-Transfer-Encoding: 8bit\nX-Orvane-Column: " +
+                                   catalogue.column + "\n";
+        WriteTextElement(xml, QStringLiteral("source"), header);
+        WriteTextElement(xml, QStringLiteral("target"), header);
+        xml.writeEndElement();
+    }
     for (const TranslationUnit& unit : catalogue.units) {
         xml.writeStartElement(QStringLiteral("trans-unit"));
         xml.writeAttribute(QStringLiteral("id"), Q(unit.context));
         xml.writeAttribute(QStringLiteral("resname"), Q(unit.context));
+        // A text in the database is the shipped translation; tools that go by approved (xliff2po)
+        // would otherwise take every unit for fuzzy.
+        if (unit.target) xml.writeAttribute(QStringLiteral("approved"), QStringLiteral("yes"));
         xml.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
         WriteTextElement(xml, QStringLiteral("source"), unit.source);
         if (unit.target) {
