@@ -2,13 +2,9 @@
 // escaping, the line wrapping, the header and the flags as every other gettext tool does.
 
 #include "langdb/Csv.h"
+#include "langdb/SourceFile.h"
 #include "langdb/TranslationFormats.h"
 #include "platform/jet/Text.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <gettext-po.h>
 
@@ -19,6 +15,8 @@
 #include <cstring>
 #include <memory>
 #include <strings.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <utility>
 
 namespace langdb {
@@ -213,24 +211,31 @@ void WritePo(const TranslationCatalogue& catalogue, const fs::path& output) {
         }
     }
 
-    // Under a temporary name beside the output, renamed into place once the library is done.
-    const QString target = QFile::decodeName(output.c_str());
-    QTemporaryFile temporary(QFileInfo(target).absoluteDir().filePath(QStringLiteral(".orvane-XXXXXX.po")));
-    if (!temporary.open())
-        throw SourceError(output.string(), "cannot write: " + temporary.errorString().toStdString());
-    const std::string temporaryName = QFile::encodeName(temporary.fileName()).toStdString();
-    temporary.close();
+    // The library writes to a file name only: it writes into memory, and the bytes go to the output
+    // as every other file of ours does (under a temporary name beside it, synced, renamed into place).
+    const int fd = memfd_create("orvane-po", MFD_CLOEXEC);
+    if (fd < 0) throw SourceError(output.string(), std::string("cannot write: ") + std::strerror(errno));
+    const std::unique_ptr<int, void (*)(int*)> closer(new int(fd), [](int* f) {
+        ::close(*f);
+        delete f;
+    });
     {
         ProblemScope scope(output.string());
-        if (!po_file_write(file.get(), temporaryName.c_str(), &Handler))
+        const std::string memory = "/proc/self/fd/" + std::to_string(fd);
+        if (!po_file_write(file.get(), memory.c_str(), &Handler))
             throw SourceError(output.string(), std::string("cannot write: ") + std::strerror(errno));
         scope.ThrowIfAny();
     }
-    QFile::setPermissions(temporary.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                    QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    if (std::rename(temporaryName.c_str(), output.c_str()) != 0)
+    std::string bytes;
+    if (::lseek(fd, 0, SEEK_SET) != 0)
         throw SourceError(output.string(), std::string("cannot write: ") + std::strerror(errno));
-    temporary.setAutoRemove(false);
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw SourceError(output.string(), std::string("cannot write: ") + std::strerror(errno));
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    WriteAtomically(output, bytes);
 }
 
 TranslationFile ReadPo(const fs::path& input) {
