@@ -138,31 +138,23 @@ std::optional<std::vector<QString>> Parts(const QString& text, QChar sep, qsizet
     return std::vector<QString>(parts.begin(), parts.end());
 }
 
-std::optional<RowKey> KeyFromContext(const std::string& context) {
-    const QString text = QString::fromStdString(context);
-    if (const auto p = Parts(text, u'|', 2); p && (*p)[0] == u"MessageStrings") {
+// A key as a context ('|' between the parts) or as a reference (':' before a StringID, '/' between
+// a form text's names).
+std::optional<RowKey> ParseKey(const std::string& key, QChar messageSeparator, QChar formSeparator) {
+    const QString text = QString::fromStdString(key);
+    if (const auto p = Parts(text, messageSeparator, 2); p && (*p)[0] == u"MessageStrings") {
         if (const auto id = ParseId((*p)[1].toStdString())) return RowKey{true, *id, {}, {}, {}};
         return std::nullopt;
     }
-    if (const auto p = Parts(text, u'|', 3)) return RowKey{false, 0, (*p)[0], (*p)[1], (*p)[2]};
-    return std::nullopt;
-}
-
-std::optional<RowKey> KeyFromReference(const std::string& reference) {
-    const QString text = QString::fromStdString(reference);
-    if (const auto p = Parts(text, u':', 2); p && (*p)[0] == u"MessageStrings") {
-        if (const auto id = ParseId((*p)[1].toStdString())) return RowKey{true, *id, {}, {}, {}};
-        return std::nullopt;
-    }
-    if (const auto p = Parts(text, u'/', 3)) return RowKey{false, 0, (*p)[0], (*p)[1], (*p)[2]};
+    if (const auto p = Parts(text, formSeparator, 3)) return RowKey{false, 0, (*p)[0], (*p)[1], (*p)[2]};
     return std::nullopt;
 }
 
 // The key of a unit read back: its context, or for a file whose tool dropped or renumbered the
 // context (translate-toolkit's converters do), its one reference.
 std::optional<RowKey> KeyOf(const ReadUnit& unit) {
-    if (auto key = KeyFromContext(unit.context)) return key;
-    if (unit.references.size() == 1) return KeyFromReference(unit.references.front());
+    if (auto key = ParseKey(unit.context, u'|', u'|')) return key;
+    if (unit.references.size() == 1) return ParseKey(unit.references.front(), u':', u'/');
     return std::nullopt;
 }
 

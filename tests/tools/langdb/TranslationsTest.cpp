@@ -130,6 +130,15 @@ constexpr std::string_view SmallMessages = "StringID,ENGLISH_US,FRENCH\n"
 constexpr std::string_view SmallForms = "FormName,ControlName,PropertyName,ENGLISH_US,FRENCH\n"
                                         "frmMain,btClose,Caption,&Close,&Fermer\n";
 
+// What both import tests make of SmallMessages: 207 translated, 208 untranslated, 209 left as it
+// was (not final), 210 an empty translation, 211 left (its English text changed).
+constexpr std::string_view MessagesAfterImport = "StringID,ENGLISH_US,FRENCH\n"
+                                                 "207,No match.,Rien.\n"
+                                                 "208,Done.,\n"
+                                                 "209,Gone.,Parti.\n"
+                                                 "210,Empty.,\"\"\n"
+                                                 "211,Old English,Vieux\n";
+
 void WriteSmallSource(const fs::path& dir) {
     WriteFile(dir / "MessageStrings.csv", SmallMessages);
     WriteFile(dir / "FormStrings.csv", SmallForms);
@@ -156,12 +165,7 @@ TEST(Translations, ImportWritesTranslatedEntriesAndListsTheRest) {
                                  "#~ msgctxt \"MessageStrings|207\"\n#~ msgid \"No match!\"\n#~ msgstr \"Non.\"\n");
     const Outcome in = test::Run({"import", dir.Path().string(), "FRENCH", (dir / "fr.po").string()});
     ASSERT_EQ(in.status, 0) << in.err;
-    EXPECT_EQ(ReadFile(dir / "MessageStrings.csv"), "StringID,ENGLISH_US,FRENCH\n"
-                                                    "207,No match.,Rien.\n"
-                                                    "208,Done.,\n"
-                                                    "209,Gone.,Parti.\n"
-                                                    "210,Empty.,\"\"\n"
-                                                    "211,Old English,Vieux\n");
+    EXPECT_EQ(ReadFile(dir / "MessageStrings.csv"), MessagesAfterImport);
     // A key without its context comes back through its reference, in any letter case.
     EXPECT_EQ(ReadFile(dir / "FormStrings.csv"), "FormName,ControlName,PropertyName,ENGLISH_US,FRENCH\n"
                                                  "frmMain,btClose,Caption,&Close,&Clore\n");
@@ -192,12 +196,7 @@ TEST(Translations, ImportReadsXliffStates) {
                   "</body></file></xliff>\n");
     const Outcome in = test::Run({"import", dir.Path().string(), "FRENCH", (dir / "fr.xlf").string()});
     ASSERT_EQ(in.status, 0) << in.err;
-    EXPECT_EQ(ReadFile(dir / "MessageStrings.csv"), "StringID,ENGLISH_US,FRENCH\n"
-                                                    "207,No match.,Rien.\n"
-                                                    "208,Done.,\n"
-                                                    "209,Gone.,Parti.\n"
-                                                    "210,Empty.,\"\"\n"
-                                                    "211,Old English,Vieux\n");
+    EXPECT_EQ(ReadFile(dir / "MessageStrings.csv"), MessagesAfterImport);
     EXPECT_EQ(ReadFile(dir / "FormStrings.csv"), "FormName,ControlName,PropertyName,ENGLISH_US,FRENCH\n"
                                                  "frmMain,btClose,Caption,&Close,\"&Clore\r\"\n");
     EXPECT_NE(in.err.find("fr.xlf:6: warning: MessageStrings|209: not imported: the entry is "
