@@ -104,7 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckRecords(writer.Text(), again);
     Require(again.size() == records.size(), "written back, the records are not as many");
     for (std::size_t r = 0; r < records.size(); ++r) {
-        Require(again[r].fields.size() == records[r].fields.size(), "written back, a record has other fields");
+        Require(again[r].fields.size() == records[r].fields.size(),
+                "written back, a record has other fields");
         for (std::size_t f = 0; f < records[r].fields.size(); ++f)
             Require(again[r].fields[f].text == records[r].fields[f].text &&
                         again[r].fields[f].isNull == records[r].fields[f].isNull,

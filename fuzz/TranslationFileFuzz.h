@@ -34,8 +34,11 @@ inline bool ValidUtf8(std::string_view text) {
     const std::size_t n = text.size();
     for (std::size_t i = 0; i < n;) {
         const unsigned char c = s[i];
-        std::size_t length = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3
-                                         : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+        std::size_t length = c < 0x80                 ? 1
+                             : c >= 0xC2 && c <= 0xDF ? 2
+                             : c >= 0xE0 && c <= 0xEF ? 3
+                             : c >= 0xF0 && c <= 0xF4 ? 4
+                                                      : 0;
         if (length == 0 || n - i < length) return false;
         char32_t cp = length == 1 ? c : c & (0x7F >> length);
         for (std::size_t k = 1; k < length; ++k) {
@@ -89,7 +92,8 @@ inline int CheckTranslationFile(const std::uint8_t* data, std::size_t size, lang
     }
 
     for (const langdb::ReadUnit& unit : file.units)
-        Require(ValidUtf8(unit.context) && ValidUtf8(unit.source) && (!unit.target || ValidUtf8(*unit.target)),
+        Require(ValidUtf8(unit.context) && ValidUtf8(unit.source) &&
+                    (!unit.target || ValidUtf8(*unit.target)),
                 "a unit holds text that is not valid UTF-8");
 
     // Written back the way an export writes a column: the units an export could hold, each key

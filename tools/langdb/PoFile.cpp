@@ -198,9 +198,9 @@ const char* DomainHeader(po_file_t file) {
 
 // A charset a file may name: the one it is read as, or a placeholder.
 bool AcceptedCharset(const std::string& charset) {
-    return charset.empty() || strcasecmp(charset.c_str(), "UTF-8") == 0 || strcasecmp(charset.c_str(), "UTF8") == 0 ||
-           strcasecmp(charset.c_str(), "ASCII") == 0 || strcasecmp(charset.c_str(), "US-ASCII") == 0 ||
-           charset == "CHARSET";
+    return charset.empty() || strcasecmp(charset.c_str(), "UTF-8") == 0 ||
+           strcasecmp(charset.c_str(), "UTF8") == 0 || strcasecmp(charset.c_str(), "ASCII") == 0 ||
+           strcasecmp(charset.c_str(), "US-ASCII") == 0 || charset == "CHARSET";
 }
 
 // The first charset other than UTF-8 that the file's strings might name, found before the library
@@ -219,7 +219,8 @@ std::string ForeignCharsetIn(const std::string& data) {
             continue;
         }
         if (!inString) {
-            if (c == '#' && lineStart && !(i + 1 < data.size() && (data[i + 1] == '~' || data[i + 1] == '|'))) {
+            if (c == '#' && lineStart &&
+                !(i + 1 < data.size() && (data[i + 1] == '~' || data[i + 1] == '|'))) {
                 while (i + 1 < data.size() && data[i + 1] != '\n')
                     ++i;
             } else if (c == '"') {
@@ -242,7 +243,8 @@ std::string ForeignCharsetIn(const std::string& data) {
             unsigned value = 0;
             while (i + 1 < data.size() && std::isxdigit(static_cast<unsigned char>(data[i + 1]))) {
                 const char d = data[++i];
-                value = (value * 16 + static_cast<unsigned>(d <= '9' ? d - '0' : (d | 0x20) - 'a' + 10)) & 0xFF;
+                value =
+                    (value * 16 + static_cast<unsigned>(d <= '9' ? d - '0' : (d | 0x20) - 'a' + 10)) & 0xFF;
             }
             strings += static_cast<char>(value);
         } else {
@@ -252,9 +254,11 @@ std::string ForeignCharsetIn(const std::string& data) {
             strings += at && e ? to[at - from] : e;
         }
     }
-    for (std::size_t at = strings.find("charset="); at != std::string::npos; at = strings.find("charset=", at + 1)) {
+    for (std::size_t at = strings.find("charset="); at != std::string::npos;
+         at = strings.find("charset=", at + 1)) {
         const std::size_t begin = at + 8;
-        const std::string charset = strings.substr(begin, strings.find_first_of(std::string(" \t\n;\0", 5), begin) - begin);
+        const std::string charset =
+            strings.substr(begin, strings.find_first_of(std::string(" \t\n;\0", 5), begin) - begin);
         if (!AcceptedCharset(charset)) return charset;
     }
     return "";

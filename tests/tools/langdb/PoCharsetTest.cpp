@@ -18,7 +18,7 @@ using test::WriteFile;
 
 struct CharsetCase {
     const char* name;
-    std::string header;                   // the header entry's msgstr pieces, as written
+    std::string header; // the header entry's msgstr pieces, as written
     std::string refusedAs;
 };
 void PrintTo(const CharsetCase& c, std::ostream* os) {
@@ -31,8 +31,9 @@ TEST_P(PoCharset, RefusesAFileNamingAnotherCharset) {
     const CharsetCase& c = GetParam();
     const TempDir dir;
     // Hebrew letters, which the CP1255 converter holds back waiting for a point.
-    WriteFile(dir / "he.po", "msgid \"\"\nmsgstr " + c.header +
-                                 "\n\nmsgctxt \"MessageStrings|1\"\nmsgid \"Yes\"\nmsgstr \"\xF9\xEC\xE5\xED\"\n");
+    WriteFile(dir / "he.po",
+              "msgid \"\"\nmsgstr " + c.header +
+                  "\n\nmsgctxt \"MessageStrings|1\"\nmsgid \"Yes\"\nmsgstr \"\xF9\xEC\xE5\xED\"\n");
     try {
         ReadTranslations(dir / "he.po", TranslationFormat::Po);
         FAIL() << "read";
@@ -53,8 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PoCharset, ReadsAFileInUtf8) {
     const TempDir dir;
-    WriteFile(dir / "fr.po", "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
-                             "msgctxt \"MessageStrings|1\"\nmsgid \"Yes\"\nmsgstr \"Oui \xC3\xA0 charset=UTF-8\"\n");
+    WriteFile(dir / "fr.po",
+              "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+              "msgctxt \"MessageStrings|1\"\nmsgid \"Yes\"\nmsgstr \"Oui \xC3\xA0 charset=UTF-8\"\n");
     const TranslationFile file = ReadTranslations(dir / "fr.po", TranslationFormat::Po);
     ASSERT_EQ(file.units.size(), 1u);
     EXPECT_EQ(file.units[0].target, "Oui \xC3\xA0 charset=UTF-8");
