@@ -21,6 +21,9 @@ extern "C" int OrvaneAccessFileFuzz(const std::uint8_t* data, std::size_t size);
 extern "C" int OrvaneRegFileFuzz(const std::uint8_t* data, std::size_t size);
 extern "C" int OrvaneCommandLineFuzz(const std::uint8_t* data, std::size_t size);
 extern "C" int OrvaneIntegerTextFuzz(const std::uint8_t* data, std::size_t size);
+extern "C" int OrvaneCsvSourceFuzz(const std::uint8_t* data, std::size_t size);
+extern "C" int OrvanePoFuzz(const std::uint8_t* data, std::size_t size);
+extern "C" int OrvaneXliffFuzz(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
@@ -68,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Target{"connection_string", OrvaneConnectionStringFuzz},
                     Target{"header", OrvaneHeaderFuzz}, Target{"access_file", OrvaneAccessFileFuzz},
                     Target{"reg_file", OrvaneRegFileFuzz}, Target{"command_line", OrvaneCommandLineFuzz},
-                    Target{"integer_text", OrvaneIntegerTextFuzz}),
+                    Target{"integer_text", OrvaneIntegerTextFuzz}, Target{"csv_source", OrvaneCsvSourceFuzz},
+                    Target{"po", OrvanePoFuzz}, Target{"xliff", OrvaneXliffFuzz}),
     [](const testing::TestParamInfo<Target>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -3,9 +3,9 @@
 #
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
 #
-# TARGET is statement, connection_string, header, access_file, reg_file, command_line or
-# integer_text (default: all); each runs for SECONDS (default 60). Builds with clang into
-# ${ORVANE_FUZZ_BUILD_DIR:-build-fuzz} (-DORVANE_FUZZ=ON, no tests) and runs every target on a
+# TARGET is statement, connection_string, header, access_file, reg_file, command_line,
+# integer_text, csv_source, po or xliff (default: all); each runs for SECONDS (default 60). Builds
+# with clang into ${ORVANE_FUZZ_BUILD_DIR:-build-fuzz} (-DORVANE_FUZZ=ON, no tests) and runs every target on a
 # working copy of fuzz/corpus/<target>/ kept in that folder, so inputs found on one run seed the next
 # and the committed corpus stays as it is. An input that makes a target fail is saved under
 # <build>/fuzz/artifacts/<target>/; once fixed, copy it into fuzz/corpus/<target>/ and
@@ -14,7 +14,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${ORVANE_FUZZ_BUILD_DIR:-$root/build-fuzz}
-all_targets=(statement connection_string header access_file reg_file command_line integer_text)
+all_targets=(statement connection_string header access_file reg_file command_line integer_text csv_source po
+  xliff)
 
 seconds=60
 if [ $# -gt 0 ] && [[ $1 =~ ^[0-9]+$ ]]; then
@@ -58,8 +59,14 @@ for target in "${targets[@]}"; do
   # remembers each file version it has seen, which libFuzzer would take for a leak of every input
   # and check at great cost; the sanitizer build's tests look for leaks in that code.
   [ "$target" != access_file ] || options=(-max_len=131072 -rss_limit_mb=4096 -detect_leaks=0)
+  # libgettextpo leaks a little of its own on every read, which the suppressions name; they match
+  # only whole stacks, and the library keeps no frame pointers to walk a stack by.
+  environment=()
+  [ "$target" != po ] ||
+    environment=(ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
+      LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$root/cmake/lsan-suppressions.txt:print_suppressions=0")
   echo "== $target: ${seconds}s on $work (log: $log)"
-  if ! "$build_dir/fuzz/${target}_fuzz" "$work" -max_total_time="$seconds" "${options[@]}" -timeout=60 \
+  if ! env "${environment[@]}" "$build_dir/fuzz/${target}_fuzz" "$work" -max_total_time="$seconds" "${options[@]}" -timeout=60 \
     -artifact_prefix="$artifacts/" -print_final_stats=1 >"$log" 2>&1; then
     tail -n 60 "$log" >&2
     failed+=("$target")

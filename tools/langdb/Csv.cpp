@@ -174,8 +174,10 @@ void CsvWriter::Separate() {
 }
 
 void CsvWriter::Field(std::string_view text) {
+    // At the start of the file U+FEFF would read back as the byte-order mark, and be skipped.
+    const bool opensFile = text_.empty() && text.starts_with("\xEF\xBB\xBF");
     Separate();
-    if (!text.empty() && text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    if (!text.empty() && !opensFile && text.find_first_of(",\"\r\n") == std::string_view::npos) {
         text_ += text;
         return;
     }

@@ -78,7 +78,8 @@ private:
 
 // Writes records in the one form every source is kept in, so that a source written here and read
 // back with CsvReader gives the same fields, and equal tables give equal bytes: fields quoted only
-// when they must be (empty text, or a comma, quote, CR or LF inside), LF after every record, no BOM.
+// when they must be (empty text, a comma, quote, CR or LF inside, or U+FEFF opening the file), LF
+// after every record, no BOM.
 class CsvWriter {
 public:
     void Field(std::string_view text);

@@ -17,6 +17,8 @@ void AppendEscape(std::string& out, char16_t unit) {
 }
 
 template <typename... Visitors> struct Overloaded : Visitors... { using Visitors::operator()...; };
+// clang before 17 deduces no aggregate's template arguments by itself.
+template <typename... Visitors> Overloaded(Visitors...) -> Overloaded<Visitors...>;
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include <gettext-po.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -25,15 +26,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct PoFileFree {
-    void operator()(po_file_t f) const { po_file_free(f); }
-};
-using PoFilePtr = std::unique_ptr<std::remove_pointer_t<po_file_t>, PoFileFree>;
-
 struct IteratorFree {
     void operator()(po_message_iterator_t i) const { po_message_iterator_free(i); }
 };
 using IteratorPtr = std::unique_ptr<std::remove_pointer_t<po_message_iterator_t>, IteratorFree>;
+
+// The library frees a message without its context (gettext 0.21 up to 1.0 at least); setting the
+// context to none frees it, and stays harmless should a later version free it itself.
+struct PoFileFree {
+    void operator()(po_file_t f) const {
+        for (const char* const* domain = po_file_domains(f); domain && *domain; ++domain) {
+            const IteratorPtr it(po_message_iterator(f, *domain));
+            while (po_message_t m = po_next_message(it.get()))
+                po_message_set_msgctxt(m, nullptr);
+        }
+        po_file_free(f);
+    }
+};
+using PoFilePtr = std::unique_ptr<std::remove_pointer_t<po_file_t>, PoFileFree>;
 
 struct MallocFree {
     void operator()(char* p) const { std::free(p); }
@@ -174,6 +184,84 @@ bool HasLine(const char* comments, std::string_view wanted) {
     return false;
 }
 
+// The default domain's header entry, found as po_file_domain_header finds it: that function hands
+// out a copy that its interface gives no one to free.
+const char* DomainHeader(po_file_t file) {
+    const IteratorPtr it(po_message_iterator(file, nullptr));
+    while (po_message_t m = po_next_message(it.get()))
+        if (!po_message_msgctxt(m) && *po_message_msgid(m) == '\0' && !po_message_is_obsolete(m))
+            return po_message_msgstr(m);
+    return nullptr;
+}
+
+// A charset a file may name: the one it is read as, or a placeholder.
+bool AcceptedCharset(const std::string& charset) {
+    return charset.empty() || strcasecmp(charset.c_str(), "UTF-8") == 0 ||
+           strcasecmp(charset.c_str(), "UTF8") == 0 || strcasecmp(charset.c_str(), "ASCII") == 0 ||
+           strcasecmp(charset.c_str(), "US-ASCII") == 0 || charset == "CHARSET";
+}
+
+// The first charset other than UTF-8 that the file's strings might name, found before the library
+// reads the file: a header naming one makes the library convert from it as it reads, and it aborts
+// the process on converters that hold a character back (CP1255 waits for a combining mark). The
+// strings are joined and unescaped roughly as the library does, erring towards finding a name: a
+// text that merely mentions "charset=" with such a name is refused too.
+std::string ForeignCharsetIn(const std::string& data) {
+    std::string strings; // every string's text, one after the other
+    bool inString = false;
+    bool lineStart = true;
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        const char c = data[i];
+        if (c == '\\' && i + 1 < data.size() && data[i + 1] == '\n') { // continued line
+            ++i;
+            continue;
+        }
+        if (!inString) {
+            if (c == '#' && lineStart &&
+                !(i + 1 < data.size() && (data[i + 1] == '~' || data[i + 1] == '|'))) {
+                while (i + 1 < data.size() && data[i + 1] != '\n')
+                    ++i;
+            } else if (c == '"') {
+                inString = true;
+            }
+            lineStart = c == '\n' || (lineStart && (c == ' ' || c == '\t'));
+            continue;
+        }
+        if (c == '"' || c == '\n') {
+            inString = false;
+            lineStart = c == '\n';
+        } else if (c != '\\' || i + 1 >= data.size()) {
+            strings += c;
+        } else if (const char e = data[++i]; e >= '0' && e <= '7') {
+            int value = e - '0';
+            for (int k = 0; k < 2 && i + 1 < data.size() && data[i + 1] >= '0' && data[i + 1] <= '7'; ++k)
+                value = value * 8 + (data[++i] - '0');
+            strings += static_cast<char>(value);
+        } else if (e == 'x') {
+            unsigned value = 0;
+            while (i + 1 < data.size() && std::isxdigit(static_cast<unsigned char>(data[i + 1]))) {
+                const char d = data[++i];
+                value =
+                    (value * 16 + static_cast<unsigned>(d <= '9' ? d - '0' : (d | 0x20) - 'a' + 10)) & 0xFF;
+            }
+            strings += static_cast<char>(value);
+        } else {
+            const char* const from = "ntbrfva";
+            const char* const to = "\n\t\b\r\f\v\a";
+            const char* const at = std::strchr(from, e);
+            strings += at && e ? to[at - from] : e;
+        }
+    }
+    for (std::size_t at = strings.find("charset="); at != std::string::npos;
+         at = strings.find("charset=", at + 1)) {
+        const std::size_t begin = at + 8;
+        const std::string charset =
+            strings.substr(begin, strings.find_first_of(std::string(" \t\n;\0", 5), begin) - begin);
+        if (!AcceptedCharset(charset)) return charset;
+    }
+    return "";
+}
+
 std::string Charset(const char* header) {
     if (!header) return "";
     const MallocString type(po_header_field(header, "Content-Type"));
@@ -243,19 +331,20 @@ TranslationFile ReadPo(const fs::path& input) {
     result.path = input.string();
     const std::string data = ReadWholeFile(input); // for line numbers, and a clear error when unreadable
     const std::vector<std::size_t> lines = MsgidLines(data);
+    if (const std::string charset = ForeignCharsetIn(data); !charset.empty())
+        throw SourceError(result.path, LineOf(data, "charset=", 1), 0,
+                          "the file is in " + charset + "; save it as UTF-8");
 
     ProblemScope scope(result.path);
     const PoFilePtr file(po_file_read(input.c_str(), &Handler));
     scope.ThrowIfAny();
     if (!file) throw SourceError(result.path, std::string("cannot read: ") + std::strerror(errno));
 
-    const char* header = po_file_domain_header(file.get(), nullptr);
+    const char* header = DomainHeader(file.get());
     const std::size_t headerLine = lines.empty() ? 1 : lines.front();
     if (header) {
         const std::string charset = Charset(header);
-        if (!charset.empty() && strcasecmp(charset.c_str(), "UTF-8") != 0 && strcasecmp(charset.c_str(), "UTF8") != 0 &&
-            strcasecmp(charset.c_str(), "ASCII") != 0 && strcasecmp(charset.c_str(), "US-ASCII") != 0 &&
-            charset != "CHARSET")
+        if (!AcceptedCharset(charset))
             throw SourceError(result.path, LineOf(data, "charset=", headerLine), 0,
                               "the file is in " + charset + "; save it as UTF-8");
         if (const MallocString language{po_header_field(header, "Language")}) {

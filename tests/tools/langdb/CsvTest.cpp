@@ -179,5 +179,24 @@ TEST(CsvWriter, WritesWhatTheReaderReadsBackInOneForm) {
     EXPECT_EQ(read, rows);
 }
 
+// A text opening with U+FEFF at the start of the file must not turn into the byte-order mark the
+// reader skips; anywhere else it needs no quotes.
+TEST(CsvWriter, QuotesAByteOrderMarkOnlyWhereItOpensTheFile) {
+    const std::string bom = "\xEF\xBB\xBF";
+    CsvWriter writer;
+    writer.Field(bom + "FormName");
+    writer.Field(bom + "x");
+    writer.EndRecord();
+    writer.Field(bom);
+    writer.EndRecord();
+    EXPECT_EQ(writer.Text(), "\"" + bom + "FormName\"," + bom + "x\n" + bom + "\n");
+    const auto records = ParseCsv("t.csv", writer.Text());
+    ASSERT_EQ(records.size(), 2u);
+    ASSERT_EQ(records[0].fields.size(), 2u);
+    EXPECT_EQ(records[0].fields[0].text, bom + "FormName");
+    EXPECT_EQ(records[0].fields[1].text, bom + "x");
+    EXPECT_EQ(records[1].fields[0].text, bom);
+}
+
 } // namespace
 } // namespace langdb
