@@ -12,6 +12,7 @@ packages=(
   fonts-wqy-microhei fonts-dejavu-core
   clang llvm libclang-rt-dev valgrind time
   python3
+  dpkg-dev lintian desktop-file-utils man-db groff-base
 )
 # Node.js runs the independent reader used by the interoperability tests. Some machines carry a
 # Node.js build that bundles npm and conflicts with Debian's npm package: install only what is absent.
