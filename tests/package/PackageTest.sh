@@ -134,9 +134,10 @@ columns=$(bash -c '
   fail "completion offered '$columns'"
 
 # 8. Lintian: no error and no warning left but those the override file keeps, with their reasons.
-lintian --pedantic --display-info "$deb" >"$work/lintian.txt" 2>&1
-if grep -qE '^[EW]: ' "$work/lintian.txt"; then
-  fail "lintian: $(grep -E '^[EW]: ' "$work/lintian.txt")"
+lintian --pedantic --display-info --fail-on error,warning "$deb" >"$work/lintian.txt" 2>&1
+lintian_status=$?
+if [ "$lintian_status" != 0 ] || grep -qE '^[EW]: ' "$work/lintian.txt"; then
+  fail "lintian (status $lintian_status): $(grep -v '^[IPX]: ' "$work/lintian.txt")"
 else
   pass "lintian: no errors or warnings"
 fi
