@@ -67,8 +67,11 @@ build "$src" out.mdb --password ''
 nonsense ''	
 EOF_CASES
 
-# Each command's options are the ones its own --help lists.
-for command in build query dump check extract update pseudo; do
+# Every command the tool's --help lists is offered, with the options its own --help lists.
+commands=$("$tool" --help | sed -n 's/^  \([a-z][a-z]*\) .*/\1/p')
+[ -n "$commands" ] || fail "orvane-langdb --help lists no commands"
+for command in $commands; do
+  [[ "|$(complete_line '')|" == *"|$command|"* ]] || fail "the command $command is not offered"
   expected=$("$tool" "$command" --help | grep -o -- '--[a-z][a-z-]*' | sort -u | tr '\n' ' ')
   actual=$(complete_line "$command" -- | tr '|' '\n' | sort -u | tr '\n' ' ')
   [ "$actual" = "$expected" ] || fail "$command --: offered '$actual', its help lists '$expected'"
