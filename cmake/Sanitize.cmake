@@ -20,4 +20,8 @@ if(ORVANE_SANITIZE)
   target_compile_definitions(orvane_sanitizer_options PRIVATE
       ORVANE_LSAN_SUPPRESSIONS="${CMAKE_CURRENT_LIST_DIR}/lsan-suppressions.txt")
   link_libraries(orvane_sanitizer_options)
+  # The suppressions of libgettextpo's own leaks name its functions, which show only in whole stacks:
+  # the library keeps no frame pointers for the fast unwinder. Tests that read PO files run with this
+  # environment; it slows every allocation, so no other test does.
+  set(ORVANE_WHOLE_STACKS_ENVIRONMENT "ASAN_OPTIONS=fast_unwind_on_malloc=0")
 endif()

@@ -2,7 +2,7 @@
 # What orvane-langdb export writes, read by tools no one here wrote, and what they give back imported:
 # gettext's msgfmt --check, Python's polib against the CSV sources themselves, translate-toolkit's
 # po2xliff and xliff2po, Qt's lconvert and lrelease. Then the same loop on a generated source of
-# 100,000 rows. Usage: TranslationToolsTest.sh BIN_DIR SOURCE_DIR
+# 100,000 rows (ORVANE_GENERATED_ROWS sets another number). Usage: TranslationToolsTest.sh BIN_DIR SOURCE_DIR
 set -uo pipefail
 bin=$1
 sample=$2
@@ -123,7 +123,8 @@ big=$work/big
 mkdir -p "$big"
 cp "$sample"/{Languages,MessageStrings,ResourceFiles}.csv "$big/"
 cp -r "$sample/resources" "$big/"
-"$python" - "$big/FormStrings.csv" "$sample/MessageStrings.csv" <<'PY'
+rows=${ORVANE_GENERATED_ROWS:-100000}
+"$python" - "$big/FormStrings.csv" "$sample/MessageStrings.csv" "$rows" <<'PY'
 import csv, random, sys
 random.seed(15)
 header = next(csv.reader(open(sys.argv[2], encoding="utf-8")))[1:]
@@ -139,7 +140,7 @@ def text(i):
 with open(sys.argv[1], "w", encoding="utf-8", newline="") as f:
     f.write("FormName,ControlName,PropertyName," + ",".join(header) + "\n")
     w = csv.writer(f, lineterminator="\n")
-    for i in range(100000):
+    for i in range(int(sys.argv[3])):
         cells = [f"frmGen{i // 500}", f"control{i}", random.choice(["Caption", "Hint"])]
         for c in header:
             t = text(i) if c != "ENGLISH_US" else ("English " + str(i) + " " + (text(i) or ""))
@@ -162,10 +163,10 @@ for file in big.po big.xlf; do
   echo "$file: $(tail -n 1 "$work/big.log"); export $(awk "BEGIN{printf \"%.2f\", $middle - $start}") s, import $(awk "BEGIN{printf \"%.2f\", $end - $middle}") s"
 done
 msgfmt --check -o /dev/null "$work/big.po" 2>"$work/msgfmt.log" && [ ! -s "$work/msgfmt.log" ] &&
-  pass "100,000 rows: msgfmt --check accepts the PO" || fail "100,000 rows: msgfmt: $(head -n 3 "$work/msgfmt.log")"
+  pass "$rows rows: msgfmt --check accepts the PO" || fail "$rows rows: msgfmt: $(head -n 3 "$work/msgfmt.log")"
 "$python" "$work/compare.py" "$big" FRENCH "$work/big.po" >"$work/polib.log" 2>&1 &&
-  pass "100,000 rows: polib reads every entry as in the sources" || fail "100,000 rows: $(cat "$work/polib.log")"
-diff -r "$work/big-orig" "$big" >/dev/null && pass "100,000 rows: the round trips left the sources byte for byte" ||
-  fail "100,000 rows: the sources changed"
+  pass "$rows rows: polib reads every entry as in the sources" || fail "$rows rows: $(cat "$work/polib.log")"
+diff -r "$work/big-orig" "$big" >/dev/null && pass "$rows rows: the round trips left the sources byte for byte" ||
+  fail "$rows rows: the sources changed"
 
 [ "$failures" -eq 0 ] || { echo "$failures failed"; exit 1; }
