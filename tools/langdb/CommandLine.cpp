@@ -166,8 +166,9 @@ const std::string ExportDetails =
         "\"FormName|ControlName|PropertyName\", the source text ENGLISH_US, the translation the\n"
         "column's text. A NULL text is an untranslated entry; an empty text is an empty translation\n"
         "marked \"orvane-empty-translation\" (PO: a translator comment; XLIFF: a note). The\n"
-        "file's language (PO: Language, XLIFF: target-language) comes from the column name (README,\n"
-        "\"Language tags\") or --language. Rows whose key repeats an earlier row's are left out,\n"
+        "file's language (PO: Language, XLIFF: target-language) comes from the column name (the\n"
+        "map in orvane-langdb(1), LANGUAGE TAGS: FRENCH fr, CHINESE_SIMPLIFIED zh_CN, ...) or\n"
+        "--language. Rows whose key repeats an earlier row's are left out,\n"
         "with a warning, as the program never reads them.\n"
         "\n"
         "  --format po|xliff\n"
@@ -175,7 +176,7 @@ const std::string ExportDetails =
         "  --template     write the English texts only, as a .pot to start new languages from\n"
         "  --keys KEYS    CSV of FormName,ControlName,PropertyName,ClassName,Text (orvane-gallery\n"
         "                 --keys): each form text's class and design-time text go into its entry\n"
-        "  --language TAG the file's language, for a column the README's map does not name\n") +
+        "  --language TAG the file's language, for a column the map does not name\n") +
     std::string(ReadOptionsHelp) + "  -h, --help     show this help\n";
 
 constexpr std::string_view ImportDetails =
@@ -193,7 +194,7 @@ constexpr std::string_view ImportDetails =
     "\n"
     "  --format po|xliff\n"
     "                 the file format, whatever INPUT's extension\n"
-    "  --language TAG the column's language, for a column the README's map does not name\n"
+    "  --language TAG the column's language, for a column the map does not name\n"
     "  -h, --help     show this help\n";
 
 const Command Commands[] = {

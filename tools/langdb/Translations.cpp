@@ -395,6 +395,12 @@ TranslationCatalogue CollectTranslations(const fs::path& source, std::string_vie
     TranslationCatalogue catalogue;
     catalogue.column = std::string(column);
     catalogue.isTemplate = options.isTemplate;
+    Collector collector(catalogue, options.keys);
+    std::error_code ec;
+    if (fs::is_directory(source, ec))
+        CollectFromSources(source, column, collector);
+    else
+        CollectFromDatabase(source, column, options.database, collector);
     if (!options.isTemplate) {
         const std::optional<std::string> tag = options.language ? options.language : LanguageTagFor(column);
         if (!tag)
@@ -402,12 +408,6 @@ TranslationCatalogue CollectTranslations(const fs::path& source, std::string_vie
                                                    "; give one with --language (e.g. --language fr)");
         catalogue.language = *tag;
     }
-    Collector collector(catalogue, options.keys);
-    std::error_code ec;
-    if (fs::is_directory(source, ec))
-        CollectFromSources(source, column, collector);
-    else
-        CollectFromDatabase(source, column, options.database, collector);
     return catalogue;
 }
 
