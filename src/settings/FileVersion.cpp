@@ -38,8 +38,9 @@ RegularFile::RegularFile(const std::string& path) {
         return;
     }
     struct stat status {};
-    if (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) {
-        error_ = S_ISREG(status.st_mode) ? errno : EISDIR;
+    const int statError = ::fstat(fd_, &status) != 0 ? errno : 0;
+    if (statError != 0 || !S_ISREG(status.st_mode)) {
+        error_ = statError != 0 ? statError : EISDIR; // the system's reason when there is one
         ::close(fd_);
         fd_ = -1;
         return;
