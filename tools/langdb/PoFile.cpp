@@ -201,65 +201,111 @@ bool AcceptedCharset(const std::string& charset) {
            strcasecmp(charset.c_str(), "US-ASCII") == 0 || charset == "CHARSET";
 }
 
-// The first charset other than UTF-8 that the file's strings might name, found before the library
-// reads the file: a header naming one makes the library convert from it as it reads, and it aborts
-// the process on converters that hold a character back (CP1255 waits for a combining mark). The
-// strings are joined and unescaped roughly as the library does, erring towards finding a name: a
-// text that merely mentions "charset=" with such a name is refused too.
+// The first charset other than UTF-8 that a header entry of the file names, found before the
+// library reads the file: a header naming one makes the library convert from it as it reads, and it
+// aborts the process on converters that hold a character back (CP1255 waits for a combining mark).
+// The library takes the charset from an entry with an empty msgid and no context that is not
+// obsolete; other texts that mention "charset=" are only texts. Entries and strings are taken apart
+// roughly as the library does, erring towards taking an entry for a header (an empty context counts
+// as none, a continued line is joined, escapes are undone).
 std::string ForeignCharsetIn(const std::string& data) {
-    std::string strings; // every string's text, one after the other
+    enum class Part { None, Context, Id, Plural, Str };
+    struct Entry {
+        bool obsolete = false;
+        bool idSeen = false;
+        bool strSeen = false;
+        std::string context, id, str;
+    };
+    Entry entry;
+    Part part = Part::None;
+    std::string found;
+    auto finish = [&] {
+        if (found.empty() && entry.idSeen && !entry.obsolete && entry.context.empty() && entry.id.empty())
+            for (std::size_t at = entry.str.find("charset="); at != std::string::npos;
+                 at = entry.str.find("charset=", at + 1)) {
+                const std::size_t begin = at + 8;
+                const std::string charset =
+                    entry.str.substr(begin, entry.str.find_first_of(std::string(" \t\n;\0", 5), begin) - begin);
+                if (!AcceptedCharset(charset)) {
+                    found = charset;
+                    break;
+                }
+            }
+        entry = Entry{};
+    };
+    auto target = [&]() -> std::string* {
+        switch (part) {
+        case Part::Context: return &entry.context;
+        case Part::Id: return &entry.id;
+        case Part::Str: return &entry.str;
+        default: return nullptr;
+        }
+    };
+
     bool inString = false;
     bool lineStart = true;
-    for (std::size_t i = 0; i < data.size(); ++i) {
+    for (std::size_t i = 0; i < data.size() && found.empty(); ++i) {
         const char c = data[i];
         if (c == '\\' && i + 1 < data.size() && data[i + 1] == '\n') { // continued line
             ++i;
             continue;
         }
         if (!inString) {
-            if (c == '#' && lineStart &&
-                !(i + 1 < data.size() && (data[i + 1] == '~' || data[i + 1] == '|'))) {
-                while (i + 1 < data.size() && data[i + 1] != '\n')
+            if (c == '#' && lineStart) {
+                if (i + 1 < data.size() && data[i + 1] == '~') { // obsolete: read on as an entry
+                    if (part == Part::Str || part == Part::Plural) finish(), part = Part::None;
+                    entry.obsolete = true;
                     ++i;
+                } else { // comments and previous texts (#|) name no charset the library acts on
+                    while (i + 1 < data.size() && data[i + 1] != '\n')
+                        ++i;
+                }
             } else if (c == '"') {
                 inString = true;
+            } else if (std::isalpha(static_cast<unsigned char>(c))) {
+                std::size_t end = i;
+                while (end < data.size() && (std::isalnum(static_cast<unsigned char>(data[end])) || data[end] == '_'))
+                    ++end;
+                const std::string_view word(data.data() + i, end - i);
+                const bool startsEntry = word == "msgctxt" || word == "msgid";
+                if (startsEntry && (part == Part::Str || part == Part::Plural || (word == "msgctxt" && part == Part::Id)))
+                    finish();
+                if (word == "msgctxt") part = Part::Context;
+                else if (word == "msgid") part = Part::Id, entry.idSeen = true;
+                else if (word == "msgid_plural") part = Part::Plural;
+                else if (word == "msgstr") part = Part::Str, entry.strSeen = true;
+                i = end - 1;
             }
             lineStart = c == '\n' || (lineStart && (c == ' ' || c == '\t'));
             continue;
         }
+        std::string* text = target();
         if (c == '"' || c == '\n') {
             inString = false;
             lineStart = c == '\n';
         } else if (c != '\\' || i + 1 >= data.size()) {
-            strings += c;
+            if (text) *text += c;
         } else if (const char e = data[++i]; e >= '0' && e <= '7') {
             int value = e - '0';
             for (int k = 0; k < 2 && i + 1 < data.size() && data[i + 1] >= '0' && data[i + 1] <= '7'; ++k)
                 value = value * 8 + (data[++i] - '0');
-            strings += static_cast<char>(value);
+            if (text) *text += static_cast<char>(value);
         } else if (e == 'x') {
             unsigned value = 0;
             while (i + 1 < data.size() && std::isxdigit(static_cast<unsigned char>(data[i + 1]))) {
                 const char d = data[++i];
-                value =
-                    (value * 16 + static_cast<unsigned>(d <= '9' ? d - '0' : (d | 0x20) - 'a' + 10)) & 0xFF;
+                value = (value * 16 + static_cast<unsigned>(d <= '9' ? d - '0' : (d | 0x20) - 'a' + 10)) & 0xFF;
             }
-            strings += static_cast<char>(value);
+            if (text) *text += static_cast<char>(value);
         } else {
             const char* const from = "ntbrfva";
             const char* const to = "\n\t\b\r\f\v\a";
             const char* const at = std::strchr(from, e);
-            strings += at && e ? to[at - from] : e;
+            if (text) *text += at && e ? to[at - from] : e;
         }
     }
-    for (std::size_t at = strings.find("charset="); at != std::string::npos;
-         at = strings.find("charset=", at + 1)) {
-        const std::size_t begin = at + 8;
-        const std::string charset =
-            strings.substr(begin, strings.find_first_of(std::string(" \t\n;\0", 5), begin) - begin);
-        if (!AcceptedCharset(charset)) return charset;
-    }
-    return "";
+    finish();
+    return found;
 }
 
 std::string Charset(const char* header) {

@@ -62,5 +62,24 @@ TEST(PoCharset, ReadsAFileInUtf8) {
     EXPECT_EQ(file.units[0].target, "Oui \xC3\xA0 charset=UTF-8");
 }
 
+// Only a header entry (empty msgid, no context, not obsolete) sets the charset the library reads
+// in; a translation, an entry with a context or an obsolete header that mentions one does not.
+TEST(PoCharset, TextsThatMentionACharsetAreOnlyTexts) {
+    const TempDir dir;
+    WriteFile(dir / "fr.po", "msgid \"\"\nmsgstr \"Language: fr\\nContent-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                             "msgctxt \"MessageStrings|1\"\nmsgid \"Encoding\"\nmsgstr \"Set charset=CP1255 first\"\n\n"
+                             "msgctxt \"MessageStrings|2\"\nmsgid \"\"\nmsgstr \"charset=ISO-8859-1\"\n");
+    const TranslationFile file = ReadTranslations(dir / "fr.po", TranslationFormat::Po);
+    ASSERT_EQ(file.units.size(), 2u);
+    EXPECT_EQ(file.units[0].target, "Set charset=CP1255 first");
+    EXPECT_EQ(file.units[1].target, "charset=ISO-8859-1");
+
+    WriteFile(dir / "old.po", "#~ msgid \"\"\n#~ msgstr \"Content-Type: text/plain; charset=CP1255\\n\"\n\n"
+                              "msgctxt \"MessageStrings|1\"\nmsgid \"Yes\"\nmsgstr \"Oui \xC3\xA0\"\n");
+    const TranslationFile old = ReadTranslations(dir / "old.po", TranslationFormat::Po);
+    ASSERT_EQ(old.units.size(), 2u);
+    EXPECT_EQ(old.units[1].target, "Oui \xC3\xA0");
+}
+
 } // namespace
 } // namespace langdb
