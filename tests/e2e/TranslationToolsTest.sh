@@ -135,11 +135,10 @@ def text(i):
     if r < 0.08: return ""
     n = random.choice([1, 2, 3, 5, 10, 20]) if i % 1000 else 400
     # msgfmt --check refuses a translation whose leading or trailing line break differs from the
-    # English text's, as the check command warns of it; the generated texts have none.
+    # English text's; the generated texts have none at either end.
     return " ".join(random.choice(words) for _ in range(n))[:2000].strip("\r\n")
 with open(sys.argv[1], "w", encoding="utf-8", newline="") as f:
     f.write("FormName,ControlName,PropertyName," + ",".join(header) + "\n")
-    w = csv.writer(f, lineterminator="\n")
     for i in range(int(sys.argv[3])):
         cells = [f"frmGen{i // 500}", f"control{i}", random.choice(["Caption", "Hint"])]
         for c in header:

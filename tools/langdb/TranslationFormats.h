@@ -15,7 +15,8 @@ TranslationFile ReadPo(const std::filesystem::path& input);
 void WriteXliff(const TranslationCatalogue& catalogue, const std::filesystem::path& output);
 TranslationFile ReadXliff(const std::filesystem::path& input);
 
-// "orvane-langdb <version>", as the files name their generator.
+// The tool's version, and "orvane-langdb <version>" as the files name their generator.
+std::string ToolVersion();
 std::string GeneratorName();
 
 // The time a file is written, as PO headers give it ("2026-12-13 04:05+0000"): SOURCE_DATE_EPOCH

@@ -5,6 +5,7 @@
 #include "langdb/SourceFile.h"
 #include "langdb/TranslationFormats.h"
 #include "platform/ado/DatabaseError.h"
+#include "settings/SourceDate.h"
 
 #include <QDateTime>
 
@@ -12,7 +13,6 @@
 #include <cctype>
 #include <charconv>
 #include <cstdint>
-#include <cstdlib>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
@@ -422,19 +422,18 @@ TranslationFile ReadTranslations(const fs::path& input, TranslationFormat format
     return format == TranslationFormat::Po ? ReadPo(input) : ReadXliff(input);
 }
 
+std::string ToolVersion() {
+    return ORVANE_VERSION;
+}
+
 std::string GeneratorName() {
-    return std::string("orvane-langdb ") + ORVANE_VERSION;
+    return "orvane-langdb " + ToolVersion();
 }
 
 std::string CreationDate() {
-    QDateTime when = QDateTime::currentDateTimeUtc();
-    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
-        const std::string_view text(epoch);
-        std::int64_t seconds = 0;
-        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-        if (ec == std::errc() && end == text.data() + text.size() && !text.empty())
-            when = QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
-    }
+    const auto seconds = SourceDateEpoch();
+    const QDateTime when =
+        seconds ? QDateTime::fromSecsSinceEpoch(*seconds, Qt::UTC) : QDateTime::currentDateTimeUtc();
     return when.toString(QStringLiteral("yyyy-MM-dd HH:mm+0000")).toStdString();
 }
 

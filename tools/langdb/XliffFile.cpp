@@ -231,7 +231,7 @@ void WriteXliff(const TranslationCatalogue& catalogue, const fs::path& output) {
     xml.writeStartElement(QStringLiteral("tool"));
     xml.writeAttribute(QStringLiteral("tool-id"), QStringLiteral("orvane-langdb"));
     xml.writeAttribute(QStringLiteral("tool-name"), QStringLiteral("orvane-langdb"));
-    xml.writeAttribute(QStringLiteral("tool-version"), Q(GeneratorName().substr(GeneratorName().find(' ') + 1)));
+    xml.writeAttribute(QStringLiteral("tool-version"), Q(ToolVersion()));
     xml.writeEndElement();
     if (!catalogue.isTemplate) {
         xml.writeStartElement(QStringLiteral("note"));

@@ -2,6 +2,7 @@
 
 #include "platform/jet/FileHeader.h"
 #include "platform/jet/Text.h"
+#include "settings/SourceDate.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -130,12 +131,7 @@ struct Table {
 
 double DefaultCreationDate() {
     constexpr double UnixEpochAsOleDate = 25569.0; // 1970-01-01 in days since 1899-12-30
-    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch && *epoch) {
-        char* end = nullptr;
-        errno = 0;
-        const long long seconds = std::strtoll(epoch, &end, 10);
-        if (*end == '\0' && errno == 0 && seconds >= 0) return UnixEpochAsOleDate + seconds / 86400.0;
-    }
+    if (const auto seconds = SourceDateEpoch()) return UnixEpochAsOleDate + static_cast<double>(*seconds) / 86400.0;
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     return UnixEpochAsOleDate + std::chrono::duration<double>(now).count() / 86400.0;
 }
