@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <strings.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -201,112 +202,32 @@ bool AcceptedCharset(const std::string& charset) {
            strcasecmp(charset.c_str(), "US-ASCII") == 0 || charset == "CHARSET";
 }
 
-// The first charset other than UTF-8 that a header entry of the file names, found before the
-// library reads the file: a header naming one makes the library convert from it as it reads, and it
+// Makes the library read the bytes of a file as they are while it lives. Left to itself, the
+// library converts from whatever charset an entry it takes for the header names, as it reads, and
 // aborts the process on converters that hold a character back (CP1255 waits for a combining mark).
-// The library takes the charset from an entry with an empty msgid and no context that is not
-// obsolete; other texts that mention "charset=" are only texts. Entries and strings are taken apart
-// roughly as the library does, erring towards taking an entry for a header (an empty context counts
-// as none, a continued line is joined, escapes are undone).
-std::string ForeignCharsetIn(const std::string& data) {
-    enum class Part { None, Context, Id, Plural, Str };
-    struct Entry {
-        bool obsolete = false;
-        bool idSeen = false;
-        bool strSeen = false;
-        std::string context, id, str;
-    };
-    Entry entry;
-    Part part = Part::None;
-    std::string found;
-    auto finish = [&] {
-        if (found.empty() && entry.idSeen && !entry.obsolete && entry.context.empty() && entry.id.empty())
-            for (std::size_t at = entry.str.find("charset="); at != std::string::npos;
-                 at = entry.str.find("charset=", at + 1)) {
-                const std::size_t begin = at + 8;
-                const std::string charset =
-                    entry.str.substr(begin, entry.str.find_first_of(std::string(" \t\n;\0", 5), begin) - begin);
-                if (!AcceptedCharset(charset)) {
-                    found = charset;
-                    break;
-                }
-            }
-        entry = Entry{};
-    };
-    auto target = [&]() -> std::string* {
-        switch (part) {
-        case Part::Context: return &entry.context;
-        case Part::Id: return &entry.id;
-        case Part::Str: return &entry.str;
-        default: return nullptr;
-        }
-    };
-
-    bool inString = false;
-    bool lineStart = true;
-    for (std::size_t i = 0; i < data.size() && found.empty(); ++i) {
-        const char c = data[i];
-        if (c == '\\' && i + 1 < data.size() && data[i + 1] == '\n') { // continued line
-            ++i;
-            continue;
-        }
-        if (!inString) {
-            if (c == '#' && lineStart) {
-                if (i + 1 < data.size() && data[i + 1] == '~') { // obsolete: read on as an entry
-                    if (part == Part::Str || part == Part::Plural) finish(), part = Part::None;
-                    entry.obsolete = true;
-                    ++i;
-                } else { // comments and previous texts (#|) name no charset the library acts on
-                    while (i + 1 < data.size() && data[i + 1] != '\n')
-                        ++i;
-                }
-            } else if (c == '"') {
-                inString = true;
-            } else if (std::isalpha(static_cast<unsigned char>(c))) {
-                std::size_t end = i;
-                while (end < data.size() && (std::isalnum(static_cast<unsigned char>(data[end])) || data[end] == '_'))
-                    ++end;
-                const std::string_view word(data.data() + i, end - i);
-                const bool startsEntry = word == "msgctxt" || word == "msgid";
-                if (startsEntry && (part == Part::Str || part == Part::Plural || (word == "msgctxt" && part == Part::Id)))
-                    finish();
-                if (word == "msgctxt") part = Part::Context;
-                else if (word == "msgid") part = Part::Id, entry.idSeen = true;
-                else if (word == "msgid_plural") part = Part::Plural;
-                else if (word == "msgstr") part = Part::Str, entry.strSeen = true;
-                i = end - 1;
-            }
-            lineStart = c == '\n' || (lineStart && (c == ' ' || c == '\t'));
-            continue;
-        }
-        std::string* text = target();
-        if (c == '"' || c == '\n') {
-            inString = false;
-            lineStart = c == '\n';
-        } else if (c != '\\' || i + 1 >= data.size()) {
-            if (text) *text += c;
-        } else if (const char e = data[++i]; e >= '0' && e <= '7') {
-            int value = e - '0';
-            for (int k = 0; k < 2 && i + 1 < data.size() && data[i + 1] >= '0' && data[i + 1] <= '7'; ++k)
-                value = value * 8 + (data[++i] - '0');
-            if (text) *text += static_cast<char>(value);
-        } else if (e == 'x') {
-            unsigned value = 0;
-            while (i + 1 < data.size() && std::isxdigit(static_cast<unsigned char>(data[i + 1]))) {
-                const char d = data[++i];
-                value = (value * 16 + static_cast<unsigned>(d <= '9' ? d - '0' : (d | 0x20) - 'a' + 10)) & 0xFF;
-            }
-            if (text) *text += static_cast<char>(value);
-        } else {
-            const char* const from = "ntbrfva";
-            const char* const to = "\n\t\b\r\f\v\a";
-            const char* const at = std::strchr(from, e);
-            if (text) *text += at && e ? to[at - from] : e;
-        }
+// Which entry it takes for the header cannot be told reliably before it reads a malformed file, so
+// it is kept from converting at all: gettext reads the switch it has for old PO files from the
+// environment at each header. The charset is checked after the read, and only UTF-8 is taken.
+// The environment is process-wide: files are read on one thread at a time.
+class BytesAsTheyAre {
+public:
+    BytesAsTheyAre() {
+        if (const char* value = std::getenv(Switch)) previous_ = value;
+        setenv(Switch, "1", 1);
     }
-    finish();
-    return found;
-}
+    ~BytesAsTheyAre() {
+        if (previous_)
+            setenv(Switch, previous_->c_str(), 1);
+        else
+            unsetenv(Switch);
+    }
+    BytesAsTheyAre(const BytesAsTheyAre&) = delete;
+    BytesAsTheyAre& operator=(const BytesAsTheyAre&) = delete;
+
+private:
+    static constexpr const char* Switch = "OLD_PO_FILE_INPUT";
+    std::optional<std::string> previous_;
+};
 
 std::string Charset(const char* header) {
     if (!header) return "";
@@ -377,12 +298,12 @@ TranslationFile ReadPo(const fs::path& input) {
     result.path = input.string();
     const std::string data = ReadWholeFile(input); // for line numbers, and a clear error when unreadable
     const std::vector<std::size_t> lines = MsgidLines(data);
-    if (const std::string charset = ForeignCharsetIn(data); !charset.empty())
-        throw SourceError(result.path, LineOf(data, "charset=", 1), 0,
-                          "the file is in " + charset + "; save it as UTF-8");
 
     ProblemScope scope(result.path);
-    const PoFilePtr file(po_file_read(input.c_str(), &Handler));
+    const PoFilePtr file = [&] {
+        const BytesAsTheyAre raw;
+        return PoFilePtr(po_file_read(input.c_str(), &Handler));
+    }();
     scope.ThrowIfAny();
     if (!file) throw SourceError(result.path, std::string("cannot read: ") + std::strerror(errno));
 
@@ -399,6 +320,12 @@ TranslationFile ReadPo(const fs::path& input) {
                 result.language.pop_back();
         }
         result.languageLine = LineOf(data, "\"Language:", headerLine);
+    }
+    // The library took the bytes as they are; comments and references are UTF-8 too.
+    if (std::size_t bad = 0; !jet::Utf8ToUtf16(data, &bad)) {
+        const auto before = data.begin() + static_cast<std::ptrdiff_t>(std::min(bad, data.size()));
+        throw SourceError(result.path, 1 + static_cast<std::size_t>(std::count(data.begin(), before, '\n')), 0,
+                          "text that is not valid UTF-8");
     }
 
     std::size_t index = 0; // the message's place in the file

@@ -1,6 +1,6 @@
-// A PO file is read only as UTF-8. One naming another charset is refused before gettext's library
-// reads it: the library converts from the named charset as it goes, and aborts the process on a
-// converter that holds a character back.
+// A PO file is read only as UTF-8, and one naming another charset is refused. Left to itself,
+// gettext's library converts from the charset an entry it takes for the header names as it reads,
+// and aborts the process on a converter that holds a character back (CP1255): it must never convert.
 #include "TestFiles.h"
 #include "langdb/Csv.h"
 #include "langdb/Translations.h"
@@ -79,6 +79,30 @@ TEST(PoCharset, TextsThatMentionACharsetAreOnlyTexts) {
     const TranslationFile old = ReadTranslations(dir / "old.po", TranslationFormat::Po);
     ASSERT_EQ(old.units.size(), 2u);
     EXPECT_EQ(old.units[1].target, "Oui \xC3\xA0");
+}
+
+// Which entry the library takes for the header depends on how it recovers from a syntax error: a
+// file that only seems to have a context or to be obsolete there is refused, and the process lives.
+TEST(PoCharset, MalformedFilesNamingAnotherCharsetAreRefused) {
+    const std::string header = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=CP1255\\n\"\n";
+    const std::string hebrew = "\nmsgctxt \"MessageStrings|1\"\nmsgid \"Yes\"\nmsgstr \"\xF9\xEC\xE5\xED\"\n";
+    const struct {
+        const char* name;
+        std::string content;
+    } cases[] = {
+        {"context lost to a syntax error", "msgctxt \"j\"\nmsg\n" + header + hebrew},
+        {"obsolete mark inside a live entry",
+         "msgid \"\"\n#~ msgstr \"Content-Type: text/plain; charset=CP1255\\n\"\n" + hebrew},
+        {"comment not in UTF-8",
+         "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n# \xF9\xEC\n"
+         "msgctxt \"MessageStrings|1\"\nmsgid \"Yes\"\nmsgstr \"Oui\"\n"},
+    };
+    const TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(dir / "he.po", c.content);
+        EXPECT_THROW(ReadTranslations(dir / "he.po", TranslationFormat::Po), SourceError);
+    }
 }
 
 } // namespace
