@@ -163,10 +163,15 @@ std::vector<std::size_t> MsgidLines(const std::string& data) {
     return lines;
 }
 
+// The line, counted from 1, that holds the byte at offset.
+std::size_t LineAt(const std::string& data, std::size_t offset) {
+    const auto end = data.begin() + static_cast<std::ptrdiff_t>(std::min(offset, data.size()));
+    return 1 + static_cast<std::size_t>(std::count(data.begin(), end, '\n'));
+}
+
 std::size_t LineOf(const std::string& data, std::string_view needle, std::size_t fallback) {
     const auto at = data.find(needle);
-    if (at == std::string::npos) return fallback;
-    return 1 + static_cast<std::size_t>(std::count(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+    return at == std::string::npos ? fallback : LineAt(data, at);
 }
 
 bool HasLine(const char* comments, std::string_view wanted) {
@@ -322,11 +327,8 @@ TranslationFile ReadPo(const fs::path& input) {
         result.languageLine = LineOf(data, "\"Language:", headerLine);
     }
     // The library took the bytes as they are; comments and references are UTF-8 too.
-    if (std::size_t bad = 0; !jet::Utf8ToUtf16(data, &bad)) {
-        const auto before = data.begin() + static_cast<std::ptrdiff_t>(std::min(bad, data.size()));
-        throw SourceError(result.path, 1 + static_cast<std::size_t>(std::count(data.begin(), before, '\n')), 0,
-                          "text that is not valid UTF-8");
-    }
+    if (std::size_t bad = 0; !jet::Utf8ToUtf16(data, &bad))
+        throw SourceError(result.path, LineAt(data, bad), 0, "text that is not valid UTF-8");
 
     std::size_t index = 0; // the message's place in the file
     for (const char* const* domain = po_file_domains(file.get()); domain && *domain; ++domain) {
