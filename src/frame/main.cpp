@@ -2,11 +2,14 @@
 #include "frame/MainForm.h"
 #include "localisation/LanguageLocaliser.h"
 #include "platform/jet/JetProvider.h"
+#include "settings/FileSizeLimit.h"
 
 #include <QApplication>
 #include <QScreen>
 
 int main(int argc, char* argv[]) {
+    // A file written past the size limit fails like any other write, and the program goes on.
+    IgnoreFileSizeSignal();
     QApplication app(argc, argv);
     jet::InstallProviders();
     // Before the first form: forms that translate themselves ask the installed localiser.

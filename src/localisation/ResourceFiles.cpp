@@ -1,6 +1,7 @@
 #include "localisation/ResourceFiles.h"
 
 #include "localisation/Languages.h"
+#include "settings/FileSizeLimit.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,8 +11,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <stdexcept>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,19 +72,36 @@ void SyncFolder(const std::string& target) {
     if (synced != 0 && error != EINVAL) Fail("cannot sync the folder of " + target, error);
 }
 
+// Whether the file at target may be replaced; errno's value when not. A file with no write bit at
+// all, or marked immutable or append-only, is read-only for everyone, root included, whose
+// permission checks would pass; any other file is writable when the caller may write it.
+int ReplaceRefusal(const std::string& target, const struct stat& status) {
+    if ((status.st_mode & 0222) == 0) return EACCES;
+    const int fd = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) {
+        int flags = 0;
+        const bool known = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        ::close(fd);
+        if (known && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0) return EPERM;
+    }
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+    return 0;
+}
+
 // Writes bytes to a temporary file beside the destination, syncs them to disk, and renames the file
 // over the destination once it is complete, then syncs the folder; a crash at any moment leaves
 // either the old file or the new one whole. Any failure removes the temporary file and leaves the
-// destination as it was.
+// destination as it was; a write past the file-size limit is such a failure, not the end of the
+// process.
 void SaveWhole(const QString& destination, const QByteArray& bytes) {
+    const FileSizeLimitFailsWrites sizeLimit;
     const std::string target = QFile::encodeName(FinalPath(destination)).toStdString();
     struct stat old {};
     const bool replacing = ::stat(target.c_str(), &old) == 0;
     if (replacing && !S_ISREG(old.st_mode)) Fail("cannot write " + target, EISDIR);
     // A file its owner made read-only is not replaced behind the owner's back.
-    if (replacing && ::access(target.c_str(), W_OK) != 0) {
-        const int error = errno;
-        Fail("cannot write " + target, error);
+    if (replacing) {
+        if (const int refusal = ReplaceRefusal(target, old)) Fail("cannot write " + target, refusal);
     }
 
     std::string temporary;
@@ -97,11 +117,12 @@ void SaveWhole(const QString& destination, const QByteArray& bytes) {
     };
     // Room for the whole file at once: cheaper than finding it block by block as the bytes come, and
     // a disk without the room fails here, before anything is written. Not every file system can.
-    if (!bytes.isEmpty() && ::fallocate(fd, 0, 0, static_cast<off_t>(bytes.size())) != 0 && errno != EOPNOTSUPP &&
-        errno != ENOSYS)
+    if (!bytes.isEmpty() && ::fallocate(fd, 0, 0, static_cast<off_t>(bytes.size())) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS)
         discard(errno);
     for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
+        const ssize_t n =
+            ::write(fd, bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) discard(n < 0 ? errno : EIO);
         done += n;

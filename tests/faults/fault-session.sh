@@ -48,8 +48,11 @@ run() {
   [ -n "$title" ] || extra=(ORVANE_EXIT_WHEN_SHOWN="$shown")
   local start
   start=$(date +%s%6N)
-  env "$@" "${extra[@]}" QT_LOGGING_RULES=orvane.startup.debug=true /usr/bin/time -f %M -o "$work/$name.rss" \
-    "$app/orvane" 2>"$work/$name.stderr" &
+  # file_size_limit, when set, is the session's ulimit -f in blocks of 1 KiB.
+  local limited=()
+  [ -z "${file_size_limit:-}" ] || limited=(bash -c 'ulimit -f "$0" && exec "$@"' "$file_size_limit")
+  env "$@" "${extra[@]}" QT_LOGGING_RULES=orvane.startup.debug=true "${limited[@]}" \
+    /usr/bin/time -f %M -o "$work/$name.rss" "$app/orvane" 2>"$work/$name.stderr" &
   local pid=$!
   if [ -n "$title" ]; then
     local wid

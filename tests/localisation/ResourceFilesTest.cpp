@@ -3,15 +3,22 @@
 #include "localisation/ResourceFiles.h"
 #include "LanguageFolder.h"
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <random>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -25,6 +32,8 @@ struct FileCalls {
     bool listening = false;
     std::vector<std::string> calls;
     std::string failRenameTo;
+    int folderSyncError = 0; // what fsync of a folder fails with; 0: it does not
+    int fallocateError = 0;  // what fallocate fails with; 0: it does not
 };
 FileCalls fileCalls;
 
@@ -52,13 +61,30 @@ extern "C" int rename(const char* from, const char* to) noexcept {
 }
 
 extern "C" int fdatasync(int fd) {
-    if (fileCalls.listening) fileCalls.calls.push_back("fdatasync " + fs::path(PathOf(fd)).filename().string());
+    if (fileCalls.listening)
+        fileCalls.calls.push_back("fdatasync " + fs::path(PathOf(fd)).filename().string());
     return Next<int (*)(int)>("fdatasync")(fd);
 }
 
 extern "C" int fsync(int fd) {
-    if (fileCalls.listening) fileCalls.calls.push_back("fsync " + PathOf(fd));
+    if (fileCalls.listening) {
+        fileCalls.calls.push_back("fsync " + PathOf(fd));
+        struct stat status {};
+        if (fileCalls.folderSyncError && ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+            errno = fileCalls.folderSyncError;
+            return -1;
+        }
+    }
     return Next<int (*)(int)>("fsync")(fd);
+}
+
+extern "C" int fallocate(int fd, int mode, off_t offset, off_t length) {
+    if (fileCalls.listening && fileCalls.fallocateError) {
+        fileCalls.calls.push_back("fallocate " + fs::path(PathOf(fd)).filename().string());
+        errno = fileCalls.fallocateError;
+        return -1;
+    }
+    return Next<int (*)(int, int, off_t, off_t)>("fallocate")(fd, mode, offset, length);
 }
 
 namespace {
@@ -105,6 +131,18 @@ std::map<std::string, std::string> Snapshot(const fs::path& dir) {
         entries[e.path().lexically_relative(dir).string()] = content;
     }
     return entries;
+}
+
+// Runs body in a child process and tells how it ended, for what may end a process or must not touch
+// this one (a file-size limit, another user).
+std::string InChild(const std::function<int()>& body) {
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) std::_Exit(body());
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) return "no child";
+    if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
+    return "exit " + std::to_string(WEXITSTATUS(status));
 }
 
 class ResourceFilesTest : public LanguageFolderTest {
@@ -269,13 +307,13 @@ TEST_F(ResourceFilesTest, DataIsSyncedBeforeTheRenameAndTheFolderAfterIt) {
     WriteAll(out / "kept", "previous content");
     const std::string destination = (out / "kept").string();
     const auto before = Snapshot(out);
-    fileCalls = {true, {}, destination};
+    fileCalls = {true, {}, destination, 0, 0};
     Extract("small", out / "kept");
     fileCalls.listening = false;
     EXPECT_EQ(Snapshot(out), before);
     EXPECT_EQ(CurrentLanguageDatabaseState(), LanguageDatabaseState::Absent);
 
-    fileCalls = {true, {}, {}};
+    fileCalls = {true, {}, {}, 0, 0};
     Extract("small", out / "kept");
     fileCalls.listening = false;
     EXPECT_EQ(ReadAll(out / "kept"), "new");
@@ -284,6 +322,126 @@ TEST_F(ResourceFilesTest, DataIsSyncedBeforeTheRenameAndTheFolderAfterIt) {
     EXPECT_TRUE(temporary.starts_with(".kept.")) << fileCalls.calls[0];
     EXPECT_EQ(fileCalls.calls[1], "rename " + temporary + " " + destination);
     EXPECT_EQ(fileCalls.calls[2], "fsync " + out.string());
+}
+
+// A write past the file-size limit (ulimit -f) fails like a full disk: the caller goes on with the
+// destination returned, the database dropped, and no temporary file left. The limit's signal would
+// end the process by default.
+TEST_F(ResourceFilesTest, WritePastTheFileSizeLimitFailsQuietly) {
+    WriteDatabase({{u"ResourceFiles", {Name, French}, {{u"large", Noise(3 << 20)}}}});
+    WriteAll(out / "old", "previous content");
+    const auto before = Snapshot(out);
+    const std::string ended = InChild([&] {
+        std::signal(SIGXFSZ, SIG_DFL);
+        const rlimit limit{1000 * 1024, RLIM_INFINITY};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+        for (const char* name : {"old", "new"}) {
+            const QString path = QString::fromStdString((out / name).string());
+            if (ExtractResourceFile("large", path) != path) return 3;
+            if (CurrentLanguageDatabaseState() != LanguageDatabaseState::Absent) return 4;
+        }
+        return 0;
+    });
+    EXPECT_EQ(ended, "exit 0");
+    EXPECT_EQ(Snapshot(out), before);
+}
+
+// A file with no write bit is read-only for every user, root included, and one marked immutable
+// too: it keeps its bytes and mode, and the database is dropped as for any failed write.
+TEST_F(ResourceFilesTest, ReadOnlyDestinationIsKeptForEveryUser) {
+    WriteDatabase({{u"ResourceFiles", {Name, French}, {{u"small", ToBytes("new")}}}});
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* what;
+        fs::perms mode;
+        bool immutable;
+        bool otherUser; // run as nobody, who has no right to override permissions
+    };
+    const Case cases[] = {
+        {"mode 0444", fs::perms(0444), false, false},
+        {"mode 0444, another user", fs::perms(0444), false, true},
+        {"mode 0644 of another owner, another user", fs::perms(0644), false, true},
+        {"immutable, mode 0644", fs::perms(0644), true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.otherUser && !root) {
+            std::cout << "skipped: " << c.what << " (needs root to change user)\n";
+            continue;
+        }
+        const fs::path destination = out / "kept";
+        fs::remove(destination);
+        WriteAll(destination, "previous content");
+        fs::permissions(destination, c.mode);
+        if (c.immutable) {
+            const int fd = ::open(destination.c_str(), O_RDONLY);
+            int flags = 0;
+            const bool set = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                             (flags |= FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+            ::close(fd);
+            if (!set) {
+                std::cout << "skipped: " << c.what
+                          << " (the file system or user cannot mark a file immutable)\n";
+                continue;
+            }
+        }
+        // The database readable and the folder open to anyone: only the file itself can refuse.
+        fs::permissions(folder, fs::perms(0755));
+        fs::permissions(folder / "languages.mdb", fs::perms(0644));
+        fs::permissions(out, fs::perms::all);
+        const auto before = Snapshot(out);
+        const std::string ended = InChild([&] {
+            if (c.otherUser && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 2;
+            // A new file beside it is written: the user may read the database and write the folder.
+            const fs::path fresh = out / "fresh";
+            Extract("small", fresh);
+            if (ReadAll(fresh) != "new" || !fs::remove(fresh)) return 3;
+            const QString path = QString::fromStdString(destination.string());
+            if (ExtractResourceFile("small", path) != path) return 4;
+            return CurrentLanguageDatabaseState() == LanguageDatabaseState::Absent ? 0 : 5;
+        });
+        if (c.immutable) {
+            const int fd = ::open(destination.c_str(), O_RDONLY);
+            int flags = 0;
+            if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+                flags &= ~FS_IMMUTABLE_FL;
+                ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+            }
+            ::close(fd);
+        }
+        EXPECT_EQ(ended, "exit 0");
+        EXPECT_EQ(Snapshot(out), before);
+        EXPECT_EQ(fs::status(destination).permissions() & fs::perms::all, c.mode);
+    }
+}
+
+// A file system that cannot reserve room for a file (EOPNOTSUPP) or sync a folder (EINVAL) has no
+// fault to report: the file is written all the same.
+TEST_F(ResourceFilesTest, FileSystemsWithoutReservationOrFolderSyncStillGetTheFile) {
+    WriteDatabase({{u"ResourceFiles", {Name, French}, {{u"small", ToBytes("new")}}}});
+    struct Case {
+        const char* what;
+        int folderSyncError, fallocateError;
+    };
+    const Case cases[] = {
+        {"folder cannot be synced", EINVAL, 0},
+        {"no fallocate", 0, EOPNOTSUPP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(out / "resource");
+        fileCalls = {true, {}, {}, c.folderSyncError, c.fallocateError};
+        Extract("small", out / "resource");
+        fileCalls.listening = false;
+        EXPECT_EQ(ReadAll(out / "resource"), "new");
+        EXPECT_EQ(CurrentLanguageDatabaseState(), LanguageDatabaseState::Open);
+        EXPECT_EQ(Snapshot(out).size(), 1u);
+        // The failing call was made, not passed by.
+        const std::string made = c.folderSyncError ? "fsync " + out.string() : "fallocate";
+        EXPECT_TRUE(std::any_of(fileCalls.calls.begin(), fileCalls.calls.end(), [&](const std::string& call) {
+            return call.starts_with(made);
+        })) << ::testing::PrintToString(fileCalls.calls);
+    }
 }
 
 // A link stays a link: the file it points to is the one replaced, beside itself.

@@ -1,9 +1,12 @@
 #include "langdb/CommandLine.h"
+#include "settings/FileSizeLimit.h"
 
 #include <iostream>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
+    // A file written past the size limit fails like any other write: its command reports it.
+    IgnoreFileSizeSignal();
     const std::vector<std::string> args(argv + 1, argv + argc);
     return langdb::RunCommandLine(args, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
 }

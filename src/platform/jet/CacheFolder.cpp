@@ -1,5 +1,7 @@
 #include "platform/jet/CacheFolder.h"
 
+#include "settings/FileSizeLimit.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -20,6 +22,8 @@ std::string CacheFolder() {
 }
 
 bool WriteKeptFile(const std::string& file, std::initializer_list<std::string_view> parts) {
+    // A kept file past the file-size limit is not kept; the reading goes on without it.
+    const FileSizeLimitFailsWrites sizeLimit;
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
     std::string temp = file + ".XXXXXX";
