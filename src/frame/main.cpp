@@ -3,6 +3,7 @@
 #include "localisation/LanguageLocaliser.h"
 #include "platform/jet/JetProvider.h"
 #include "settings/FileSizeLimit.h"
+#include "settings/Logging.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -11,6 +12,7 @@ int main(int argc, char* argv[]) {
     // A file written past the size limit fails like any other write, and the program goes on.
     IgnoreFileSizeSignal();
     QApplication app(argc, argv);
+    QuietenQtFileWarnings();
     jet::InstallProviders();
     // Before the first form: forms that translate themselves ask the installed localiser.
     LanguageLocaliser localiser;

@@ -11,3 +11,8 @@
 Q_DECLARE_LOGGING_CATEGORY(lcStartup)
 Q_DECLARE_LOGGING_CATEGORY(lcSql)
 Q_DECLARE_LOGGING_CATEGORY(lcTranslate)
+
+// Qt's own warnings about the files a program reads (a damaged picture: "qt.gui.imageio.jpeg:
+// Corrupt JPEG data") stay off like ours, unless QT_LOGGING_RULES asks for them, for instance
+// QT_LOGGING_RULES="qt.gui.imageio*=true". Called once at start-up.
+void QuietenQtFileWarnings();

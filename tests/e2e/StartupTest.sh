@@ -144,5 +144,27 @@ else
 fi
 kill "$pid" 2>/dev/null
 
+# 7. A header picture cut short: the window shows, and Qt's warning about the damaged file stays
+# off unless a logging rule asks for it.
+install_to "$work/g"
+cp "$bin/languages.mdb" "$work/g/"
+mkdir -p "$work/g/Pictures/Software Pictures"
+picture="$bin/Pictures/Software Pictures/QV_About.jpg"
+head -c $(($(stat -c %s "$picture") / 2)) "$picture" >"$work/g/Pictures/Software Pictures/QV_About.jpg"
+for rules in orvane.startup.debug=true 'orvane.startup.debug=true;qt.gui.imageio*=true'; do
+  QT_LOGGING_RULES=$rules ORVANE_EXIT_WHEN_SHOWN=$work/g.shown ORVANE_MACHINE_REG=$bin/machine.reg \
+    timeout 60 "$work/g/orvane" 2>"$work/g.log"
+  status=$?
+  warned=no
+  grep -q '^qt\.gui\.imageio' "$work/g.log" && warned=yes
+  expected=no
+  [[ $rules == *imageio* ]] && expected=yes
+  if [ "$status" = 0 ] && [ "$warned" = "$expected" ]; then
+    pass "picture cut short with rules $rules: Qt's warning printed: $warned"
+  else
+    fail "picture cut short with rules $rules: status $status, Qt's warning printed: $warned, expected $expected"
+  fi
+done
+
 [ "$failures" = 0 ] && echo "all end-to-end checks passed"
 exit "$failures"

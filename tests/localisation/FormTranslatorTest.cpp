@@ -1,9 +1,9 @@
 // Translating a form: one query for its rows, the key search, the rules by exact class name, the
 // font rules, MDI children, and a failure that stops the form where it happened.
 #include "FormFixture.h"
-#include "support/LogCapture.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
+#include "support/LogCapture.h"
 
 class TRoundButton : public TButton {
     Q_OBJECT
@@ -12,7 +12,6 @@ public:
 };
 
 namespace {
-
 
 // GetFormString through the caption of a label: whole keys in any letter case, the first row, the
 // ENGLISH_US text when the language's is empty.
@@ -56,7 +55,7 @@ TEST_F(FormTranslatorTest, CaptionIsTheFirstRowOfItsKey) {
         auto* label = Control<TLabel>(&form, "lbName");
         TranslateForm(3, &form, true);
         EXPECT_EQ(label->Caption(), c.caption);
-        EXPECT_EQ(CurrentLanguageDatabaseState(), LanguageDatabaseState::Open);
+        ASSERT_EQ(CurrentLanguageDatabaseState(), LanguageDatabaseState::Open);
         EXPECT_FALSE(LanguageQuery()->Active());
     }
 }
@@ -84,6 +83,7 @@ TEST_F(FormTranslatorTest, OneStatementForTheFormsRows) {
         LanguageSettings.LanguageColumn = c.column;
         TfrmTest form(nullptr, c.form);
         TranslateForm(3, &form, true);
+        ASSERT_NE(LanguageQuery(), nullptr);
         EXPECT_EQ(LanguageQuery()->SQL.join(""), c.statement);
         const bool french = c.column == "FRENCH";
         if (c.form == "O'Brien") {
@@ -99,7 +99,8 @@ TEST_F(FormTranslatorTest, OneStatementForTheFormsRows) {
 // With the categories switched on, the statement is logged as issued with its row count, and each
 // key that finds no row as Form.Control.Property; found keys are not.
 TEST_F(FormTranslatorTest, LogsTheStatementAndEveryKeyWithoutARow) {
-    WriteFormStrings({{"frmTest", "frmTest", "Caption", "Test", "Essai"}, {"frmTest", "lbName", "Hint", "", "Astuce"}});
+    WriteFormStrings(
+        {{"frmTest", "frmTest", "Caption", "Test", "Essai"}, {"frmTest", "lbName", "Hint", "", "Astuce"}});
     TfrmTest form(nullptr);
     Control<TLabel>(&form, "lbName");
     testsupport::LogCapture log("orvane.sql.debug=true\norvane.translate.debug=true");

@@ -1,8 +1,8 @@
 // The shared language database: created on demand, opened by the first statement, kept between
 // reads, thrown away after a failed read and created again from the settings of that moment.
-#include "settings/Settings.h"
 #include "localisation/Languages.h"
 #include "LanguageFolder.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +12,13 @@ using jet::Value;
 
 namespace {
 
-const testsupport::FakeTable FormStrings{"FormStrings",
-                                         {{"FormName", ado::DataType::Text},
-                                          {"ControlName", ado::DataType::Text},
-                                          {"PropertyName", ado::DataType::Text},
-                                          {"ENGLISH_US", ado::DataType::LongText}},
-                                         {{"frmMain", "btClose", "Caption", "&Close"},
-                                          {"O'Brien", "btOk", "Caption", "O'Brien's button"}}};
+const testsupport::FakeTable FormStrings{
+    "FormStrings",
+    {{"FormName", ado::DataType::Text},
+     {"ControlName", ado::DataType::Text},
+     {"PropertyName", ado::DataType::Text},
+     {"ENGLISH_US", ado::DataType::LongText}},
+    {{"frmMain", "btClose", "Caption", "&Close"}, {"O'Brien", "btOk", "Caption", "O'Brien's button"}}};
 
 // The caption of a control of a form, the way every reader reads: "" when nothing is found.
 QString Caption(const QString& form) {
@@ -41,7 +41,7 @@ TEST_F(LanguageDatabaseTest, FirstReadCreatesAndOpensLaterReadsReuse) {
     EXPECT_EQ(CurrentLanguageDatabaseState(), LanguageDatabaseState::Ready); // not opened yet
     EXPECT_TRUE(database.Opens().isEmpty());
     EXPECT_EQ(Caption("frmMain"), "&Close");
-    EXPECT_EQ(CurrentLanguageDatabaseState(), LanguageDatabaseState::Open);
+    ASSERT_EQ(CurrentLanguageDatabaseState(), LanguageDatabaseState::Open);
     const auto* connection = LanguageConnection();
     const auto* query = LanguageQuery();
     EXPECT_FALSE(query->Active()); // closed between reads
@@ -49,8 +49,9 @@ TEST_F(LanguageDatabaseTest, FirstReadCreatesAndOpensLaterReadsReuse) {
     EXPECT_EQ(LanguageConnection(), connection);
     EXPECT_EQ(LanguageQuery(), query);
     EXPECT_EQ(database.Opens(), QStringList{AppSettings.AppFolder + "languages.mdb"}); // opened once
-    EXPECT_EQ(database.Statements(), (QStringList{"select ENGLISH_US from FormStrings where FormName = 'frmMain'",
-                                                  "select ENGLISH_US from FormStrings where FormName = 'FRMMAIN'"}));
+    EXPECT_EQ(database.Statements(),
+              (QStringList{"select ENGLISH_US from FormStrings where FormName = 'frmMain'",
+                           "select ENGLISH_US from FormStrings where FormName = 'FRMMAIN'"}));
     EXPECT_EQ(connection->ConnectionString,
               "Provider=" + database.Name() + ";Data Source=" + AppSettings.AppFolder +
                   "languages.mdb;Persist Security Info=False;Jet OLEDB:Database Password=wxqv_5831");
@@ -59,9 +60,8 @@ TEST_F(LanguageDatabaseTest, FirstReadCreatesAndOpensLaterReadsReuse) {
 TEST_F(LanguageDatabaseTest, FailedStatementDropsTheSharedObjects) {
     EXPECT_EQ(Caption("frmMain"), "&Close");
     QString text = "default";
-    EXPECT_FALSE(ReadLanguageDatabase("select FRENCH from FormStrings", [&](ado::Query& q) {
-        text = q.FieldByName("FRENCH").AsString();
-    }));
+    EXPECT_FALSE(ReadLanguageDatabase("select FRENCH from FormStrings",
+                                      [&](ado::Query& q) { text = q.FieldByName("FRENCH").AsString(); }));
     EXPECT_EQ(text, "default");
     EXPECT_EQ(CurrentLanguageDatabaseState(), LanguageDatabaseState::Absent);
     EXPECT_EQ(Caption("frmMain"), "&Close");
@@ -81,6 +81,7 @@ TEST_F(LanguageDatabaseTest, ProviderNameIsTakenWhenTheObjectsAreCreated) {
     EXPECT_EQ(Caption("frmMain"), "&Close");
     AppSettings.ProviderName = QStringLiteral("No.Such.Provider");
     EXPECT_EQ(Caption("frmMain"), "&Close"); // no failure in between: the first name stays
+    ASSERT_NE(LanguageConnection(), nullptr);
     EXPECT_TRUE(LanguageConnection()->ConnectionString.startsWith("Provider=" + database.Name() + ";"));
 
     database.FailStatements("database file not found");
@@ -89,6 +90,7 @@ TEST_F(LanguageDatabaseTest, ProviderNameIsTakenWhenTheObjectsAreCreated) {
     EXPECT_EQ(Caption("frmMain"), ""); // created again with the provider now named, not installed
     AppSettings.ProviderName = other.Name();
     EXPECT_EQ(Caption("frmMain"), "&Close");
+    ASSERT_NE(LanguageConnection(), nullptr);
     EXPECT_TRUE(LanguageConnection()->ConnectionString.startsWith("Provider=Orvane.Fake.OLEDB.2;"));
     EXPECT_EQ(database.Statements().size(), 3);
     EXPECT_EQ(other.Statements().size(), 1);
@@ -98,7 +100,9 @@ TEST_F(LanguageDatabaseTest, ProviderNameIsTakenWhenTheObjectsAreCreated) {
 class LanguageDatabaseFileTest : public LanguageFolderTest {
 protected:
     void WriteFormStrings() {
-        WriteDatabase({{u"Languages", {{u"LanguageID", ColumnType::LongInteger}, {u"LanguageName", ColumnType::Text}}, {}},
+        WriteDatabase({{u"Languages",
+                        {{u"LanguageID", ColumnType::LongInteger}, {u"LanguageName", ColumnType::Text}},
+                        {}},
                        {u"FormStrings",
                         {{u"FormName", ColumnType::Text},
                          {u"ControlName", ColumnType::Text},

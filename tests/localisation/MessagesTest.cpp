@@ -72,7 +72,7 @@ TEST_F(MessagesTest, LanguageTextWithEnglishFallbackForEveryIndexButThree) {
         LanguageSettings.LanguageColumn = c.column;
         LanguageSettings.LanguageIndex = c.index;
         EXPECT_EQ(GetMessageString(c.id).toStdString(), c.text.toStdString());
-        EXPECT_EQ(CurrentLanguageDatabaseState(), LanguageDatabaseState::Open);
+        ASSERT_EQ(CurrentLanguageDatabaseState(), LanguageDatabaseState::Open);
         EXPECT_FALSE(LanguageQuery()->Active());
     }
 }
@@ -89,12 +89,13 @@ TEST_F(MessagesTest, FailedReadGivesTheEmptyText) {
     const Case cases[] = {
         {"no database", std::nullopt, 3, ""},
         {"no table", testsupport::FakeTable{"FormStrings", {EnglishColumn}, {}}, 3, ""},
-        {"no language column", testsupport::FakeTable{"MessageStrings", {StringIdColumn, EnglishColumn}, {{1, u"Hello"}}},
-         3, ""},
+        {"no language column",
+         testsupport::FakeTable{"MessageStrings", {StringIdColumn, EnglishColumn}, {{1, u"Hello"}}}, 3, ""},
         {"no ENGLISH_US column",
          testsupport::FakeTable{"MessageStrings", {StringIdColumn, FrenchColumn}, {{1, u"Bonjour"}}}, 1, ""},
         {"no ENGLISH_US column, English",
-         testsupport::FakeTable{"MessageStrings", {StringIdColumn, FrenchColumn}, {{1, u"Bonjour"}}}, 3, "Bonjour"},
+         testsupport::FakeTable{"MessageStrings", {StringIdColumn, FrenchColumn}, {{1, u"Bonjour"}}}, 3,
+         "Bonjour"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -155,7 +156,8 @@ TEST_F(MessagesFileTest, EachNoticeReadsTheFileAsItIsNow) {
 // Each notice issues its own statement, exactly this one, whether or not the number was asked for
 // before; English names its column alone, every other index adds ENGLISH_US.
 TEST_F(MessagesTest, EachNoticeIssuesOneStatement) {
-    database.Add({"MessageStrings", {StringIdColumn, EnglishColumn, FrenchColumn}, {{207, u"No criteria", u""}}});
+    database.Add(
+        {"MessageStrings", {StringIdColumn, EnglishColumn, FrenchColumn}, {{207, u"No criteria", u""}}});
     struct Case {
         QString column;
         int index;
@@ -166,15 +168,16 @@ TEST_F(MessagesTest, EachNoticeIssuesOneStatement) {
     const Case cases[] = {
         {"FRENCH", 3, 207, "select FRENCH from MessageStrings where StringID=207", ""},
         {"FRENCH", 1, 207, "select FRENCH, ENGLISH_US from MessageStrings where StringID=207", "No criteria"},
-        {"ENGLISH_US", 4, 4294967295u, "select ENGLISH_US, ENGLISH_US from MessageStrings where StringID=4294967295",
-         ""},
+        {"ENGLISH_US", 4, 4294967295u,
+         "select ENGLISH_US, ENGLISH_US from MessageStrings where StringID=4294967295", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.statement.toStdString());
         LanguageSettings.LanguageColumn = c.column;
         LanguageSettings.LanguageIndex = c.index;
         testsupport::LogCapture log("orvane.sql.debug=true");
-        for (int i = 0; i < 2; ++i) EXPECT_EQ(GetMessageString(c.id).toStdString(), c.text.toStdString());
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(GetMessageString(c.id).toStdString(), c.text.toStdString());
         const QStringList issued = log.Of("orvane.sql").filter(QRegularExpression("^select"));
         EXPECT_EQ(issued, QStringList({c.statement, c.statement}));
     }

@@ -192,7 +192,7 @@ TEST_F(ResourceFilesTest, WritesTheStoredBytesExactly) {
         if (c.old) WriteAll(destination, *c.old);
         Extract(c.name, destination);
         EXPECT_TRUE(ReadAll(destination) == c.bytes) << fs::file_size(destination) << " bytes";
-        EXPECT_EQ(CurrentLanguageDatabaseState(), LanguageDatabaseState::Open);
+        ASSERT_EQ(CurrentLanguageDatabaseState(), LanguageDatabaseState::Open);
         EXPECT_FALSE(LanguageQuery()->Active());
 
         // A second call writes the file again, whatever became of it since.

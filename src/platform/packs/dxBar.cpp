@@ -1,4 +1,5 @@
 #include "platform/packs/dxBar.h"
+#include "platform/vcl/ShownText.h"
 
 #include "platform/vcl/StdCtrls.h"
 
@@ -53,7 +54,7 @@ TdxBar::~TdxBar() {
 }
 
 void TdxBar::SetCaption(const QString& caption) {
-    setWindowTitle(caption);
+    setWindowTitle(WindowTitleOf(caption));
     title_->setText(caption);
     titleAction_->setVisible(!caption.isEmpty());
     Fit();
@@ -105,7 +106,7 @@ TdxBarItem::TdxBarItem(TComponent* owner) : QWidgetAction(nullptr), TComponent(t
 
 void TdxBarItem::SetHint(const QString& hint) {
     hint_ = hint;
-    setToolTip(hint);
+    setToolTip(TooltipOfHint(hint));
 }
 
 QWidget* TdxBarItem::createWidget(QWidget*) {

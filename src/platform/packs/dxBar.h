@@ -9,6 +9,7 @@
 //     Main->AddItem(btOpen);
 
 #include "platform/packs/dxCore.h"
+#include "platform/vcl/ShownText.h"
 
 #include <QDate>
 #include <QPointer>
@@ -36,7 +37,7 @@ public:
     explicit TdxBar(TComponent* owner);
     ~TdxBar() override;
 
-    QString Caption() const override { return windowTitle(); }
+    QString Caption() const override { return CaptionOfWindowTitle(windowTitle()); }
     void SetCaption(const QString& caption) override;
 
     TdxBarManager* BarManager() const { return manager_; }

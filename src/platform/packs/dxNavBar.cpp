@@ -1,4 +1,5 @@
 #include "platform/packs/dxNavBar.h"
+#include "platform/vcl/ShownText.h"
 
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -11,7 +12,7 @@ void TdxNavBar::AddGroup(TdxNavBarGroup* group) {
     if (group->bar_) group->bar_->removeItem(group->Index());
     group->bar_ = this;
     const int index = addItem(group, group->Caption());
-    setItemToolTip(index, group->Hint());
+    setItemToolTip(index, TooltipOfHint(group->Hint()));
 }
 
 TdxNavBarGroup* TdxNavBar::Groups(int index) const {
@@ -32,8 +33,9 @@ void TdxNavBarGroup::SetCaption(const QString& caption) {
 }
 
 void TdxNavBarGroup::SetHint(const QString& hint) {
-    setToolTip(hint);
-    if (bar_) bar_->setItemToolTip(Index(), hint);
+    hint_ = hint;
+    setToolTip(TooltipOfHint(hint));
+    if (bar_) bar_->setItemToolTip(Index(), toolTip());
 }
 
 void TdxNavBarGroup::AddItem(TdxNavBarItem* item) {
@@ -56,5 +58,5 @@ TdxNavBarItem::TdxNavBarItem(TComponent* owner) : QAction(nullptr), TComponent(t
 
 void TdxNavBarItem::SetHint(const QString& hint) {
     hint_ = hint;
-    setToolTip(hint);
+    setToolTip(TooltipOfHint(hint));
 }

@@ -43,7 +43,7 @@ public:
 
     QString Caption() const { return caption_; }
     void SetCaption(const QString& caption);
-    QString Hint() const { return toolTip(); }
+    QString Hint() const { return hint_; }
     void SetHint(const QString& hint);
 
     TdxNavBar* NavBar() const { return bar_; }
@@ -57,6 +57,7 @@ private:
     QPointer<TdxNavBar> bar_;
     QVBoxLayout* links_;
     QString caption_;
+    QString hint_;
 };
 
 // A link of a navigation bar group: Caption is its text, Hint its tooltip; OnClick runs when it is

@@ -1,4 +1,5 @@
 #include "platform/packs/dxRibbon.h"
+#include "platform/vcl/ShownText.h"
 
 #include <QStyleOptionTab>
 #include <QStylePainter>
@@ -54,7 +55,7 @@ void TdxRibbonBackstageViewGalleryControl::AddItem(TdxRibbonBackstageViewGallery
     delete item->Entry();
     item->gallery_ = this;
     auto* entry = new QListWidgetItem(item->Caption(), this);
-    entry->setToolTip(item->Hint());
+    entry->setToolTip(TooltipOfHint(item->Hint()));
     entry->setData(Qt::UserRole, QVariant::fromValue(static_cast<QObject*>(item)));
 }
 
@@ -80,5 +81,5 @@ void TdxRibbonBackstageViewGalleryItem::SetCaption(const QString& caption) {
 
 void TdxRibbonBackstageViewGalleryItem::SetHint(const QString& hint) {
     hint_ = hint;
-    if (QListWidgetItem* entry = Entry()) entry->setToolTip(hint);
+    if (QListWidgetItem* entry = Entry()) entry->setToolTip(TooltipOfHint(hint));
 }

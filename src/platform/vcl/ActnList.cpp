@@ -1,4 +1,5 @@
 #include "platform/vcl/ActnList.h"
+#include "platform/vcl/ShownText.h"
 
 #include <algorithm>
 
@@ -25,7 +26,7 @@ TAction::~TAction() {
 
 void TAction::SetHint(const QString& hint) {
     setStatusTip(hint);
-    setToolTip(hint);
+    setToolTip(TooltipOfHint(hint));
 }
 
 void TAction::SetActionList(TActionList* list) {

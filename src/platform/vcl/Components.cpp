@@ -1,4 +1,5 @@
 #include "platform/vcl/Components.h"
+#include "platform/vcl/ShownText.h"
 
 #include <QFont>
 #include <QMetaProperty>
@@ -213,10 +214,11 @@ void TControl::ApplyFont() {
 }
 
 QString TControl::Hint() const {
-    return widget_->toolTip();
+    return hint_;
 }
 void TControl::SetHint(const QString& hint) {
-    widget_->setToolTip(hint);
+    hint_ = hint;
+    widget_->setToolTip(TooltipOfHint(hint));
 }
 
 void TControl::SetAlign(TAlign align) {

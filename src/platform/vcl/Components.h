@@ -177,6 +177,7 @@ public:
     // Controls that show a text override these; others just keep it.
     virtual QString Caption() const { return caption_; }
     virtual void SetCaption(const QString& caption) { caption_ = caption; }
+    // The hint reads back as written; the tooltip shows its short part (ShownText.h).
     QString Hint() const;
     void SetHint(const QString& hint);
 
@@ -216,6 +217,7 @@ private:
     bool followingParent_ = false;
     TAlign align_ = alNone;
     QString caption_;
+    QString hint_; // as written; the widget's tooltip shows its short part
 };
 
 // Published properties (Q_PROPERTY) by name, as the form translator writes texts and lists. Each

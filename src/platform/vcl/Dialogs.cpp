@@ -1,4 +1,5 @@
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/ShownText.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -14,6 +15,7 @@ namespace {
 struct NameFilter {
     int Index; // the pair's, from 1
     QString Text;
+    QString Description; // what the dialog shows of it
 };
 
 // The patterns a description ends in, "(*.txt)"; empty when it ends in none.
@@ -36,19 +38,15 @@ std::vector<NameFilter> ParseFilter(const QString& filter) {
         }
         if (description.isEmpty() && patterns.isEmpty()) continue;
         // The file dialog takes the patterns from the parentheses at the end of a name filter,
-        // separated by spaces, or reads a name filter without them as patterns.
-        const QString joined = patterns.join(QLatin1Char(' '));
-        QString text;
-        if (patterns.isEmpty())
-            text =
-                TrailingPatterns(description).isEmpty() ? description + QStringLiteral(" (*)") : description;
-        else if (description.isEmpty())
-            text = joined;
-        else if (TrailingPatterns(description) == joined)
-            text = description;
-        else
-            text = QStringLiteral("%1 (%2)").arg(description, joined);
-        filters.push_back({static_cast<int>(i / 2) + 1, text});
+        // separated by spaces, and shows what comes before them (HideNameFilterDetails): the
+        // description as written, whatever parentheses it holds itself. A description without
+        // patterns of its own pair keeps those it ends in, or shows every file.
+        QString joined = patterns.join(QLatin1Char(' '));
+        if (joined.isEmpty()) joined = TrailingPatterns(description);
+        if (joined.isEmpty()) joined = QStringLiteral("*");
+        const QString text =
+            description.isEmpty() ? joined : QStringLiteral("%1 (%2)").arg(description, joined);
+        filters.push_back({static_cast<int>(i / 2) + 1, text, description.simplified()});
     }
     return filters;
 }
@@ -74,8 +72,9 @@ bool TOpenDialog::Execute() {
 
 void TOpenDialog::SetUpDialog(QFileDialog& dialog) const {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    if (!title_.isEmpty()) dialog.setWindowTitle(title_);
+    if (!title_.isEmpty()) dialog.setWindowTitle(WindowTitleOf(title_));
     if (!initialDir_.isEmpty()) dialog.setDirectory(initialDir_);
     dialog.setDefaultSuffix(defaultExt_);
     const std::vector<NameFilter> filters = ParseFilter(filter_);
@@ -94,9 +93,10 @@ void TOpenDialog::SetUpDialog(QFileDialog& dialog) const {
 
 void TOpenDialog::TakeChoice(const QFileDialog& dialog) {
     fileName_ = dialog.selectedFiles().value(0);
+    // The whole name filter, or, from a dialog that hides the patterns, only what it shows.
     const QString chosen = dialog.selectedNameFilter();
     for (const NameFilter& filter : ParseFilter(filter_)) {
-        if (filter.Text == chosen) {
+        if (filter.Text == chosen || filter.Description == chosen) {
             filterIndex_ = filter.Index;
             break;
         }
@@ -165,7 +165,7 @@ std::unique_ptr<QMessageBox> CreateMessageDialog(const QString& msg, TMsgDlgType
 std::unique_ptr<QMessageBox> CreateMessageDialog(const QString& caption, const QString& msg, TMsgDlgType type,
                                                  TMsgDlgButtons buttons) {
     auto box = std::make_unique<QMessageBox>(QApplication::activeWindow());
-    box->setWindowTitle(caption);
+    box->setWindowTitle(WindowTitleOf(caption));
     box->setIcon(IconOf(type));
     box->setTextFormat(Qt::PlainText);
     box->setText(msg);

@@ -40,9 +40,10 @@ public:
     QString DefaultExt() const { return defaultExt_; }
     void SetDefaultExt(const QString& ext) { defaultExt_ = ext; }
 
-    // Filter as the file dialog's name filters, "Text files (*.txt)", one per pair. A pair whose
-    // description does not end in its patterns gets them appended; a description without
-    // patterns shows every file; empty pairs are left out.
+    // Filter as the file dialog's name filters, "Text files (*.txt) (*.txt)", one per pair: the
+    // description, which the dialog shows alone, and the pair's patterns, which it matches. A
+    // description without patterns keeps those it ends in, or shows every file; empty pairs are
+    // left out.
     QStringList NameFilters() const;
 
     // Shows the dialog and waits; true when the user chose a file, which is then FileName.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/vcl/Components.h"
+#include "platform/vcl/ShownText.h"
 
 #include <QWidget>
 
@@ -32,8 +33,9 @@ public:
     explicit TForm(TComponent* owner);
     ~TForm() override;
 
-    QString Caption() const override { return windowTitle(); }
-    void SetCaption(const QString& caption) override { setWindowTitle(caption); }
+    // Shown in the title bar as written, "[*]" included.
+    QString Caption() const override { return CaptionOfWindowTitle(windowTitle()); }
+    void SetCaption(const QString& caption) override { setWindowTitle(WindowTitleOf(caption)); }
 
     TFormStyle FormStyle() const { return formStyle_; }
     // A normal form may become an MDI form, or, when its owner is an MDI form, an MDI child.

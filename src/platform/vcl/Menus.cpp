@@ -1,4 +1,5 @@
 #include "platform/vcl/Menus.h"
+#include "platform/vcl/ShownText.h"
 
 #include <QEvent>
 #include <QMenu>
@@ -28,7 +29,7 @@ void TMenuItem::SetCaption(const QString& caption) {
 
 void TMenuItem::SetHint(const QString& hint) {
     setStatusTip(hint);
-    setToolTip(hint);
+    setToolTip(TooltipOfHint(hint));
 }
 
 void TMenuItem::Insert(int index, TMenuItem* item) {

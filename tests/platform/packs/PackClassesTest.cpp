@@ -13,6 +13,7 @@
 #include "platform/packs/wwDialogs.h"
 #include "platform/vcl/Forms.h"
 #include "support/QtPrinters.h"
+#include "support/TooltipShown.h"
 
 #include <gtest/gtest.h>
 
@@ -239,7 +240,13 @@ TEST(PackClassesTest, ClassNamesPublishedTextsAndWhatTheUserSees) {
         const OnScreen shown = c.look(component);
         EXPECT_EQ(shown.caption, QString("Caption of ") + c.className);
         if (c.published.contains("Hint")) {
-            EXPECT_EQ(shown.hint, QString("Hint of ") + c.className);
+            EXPECT_EQ(testsupport::TooltipShown(shown.hint), QString("Hint of ") + c.className);
+            // A hint that looks like mark-up shows as written, and only its short part.
+            const QString marked = QString("Type the <Code> of <b>%1</b>").arg(c.className);
+            SetStrProp(component, "Hint", marked + "|the long hint, for a status line");
+            EXPECT_EQ(component->Object()->property("Hint").toString(),
+                      marked + "|the long hint, for a status line");
+            EXPECT_EQ(testsupport::TooltipShown(c.look(component).hint), marked);
         }
     }
 }

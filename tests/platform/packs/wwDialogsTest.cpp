@@ -410,6 +410,12 @@ TEST_F(DialogsTest, FilterDialogSummarisesCriteriaAndListsTheSearchedFields) {
     dialog->ViewButton->Click();
     EXPECT_EQ(boxes, std::vector<Box>{Information("Surname: \"smith\" (Au début)\n"
                                                   "City: \"er\" (N'importe où, Respecter la casse)")});
+    // A doubled mark is a '&' of the text, and stays one.
+    boxes.clear();
+    dialog->CaseSensitiveCheckBox->SetCaption("Match &&case && &width");
+    dialog->ViewButton->Click();
+    EXPECT_EQ(boxes, std::vector<Box>{Information("Surname: \"smith\" (Au début)\n"
+                                                  "City: \"er\" (N'importe où, Match &case & width)")});
 
     boxes.clear();
     ClickTab(*dialog, dialog->tsSearched);

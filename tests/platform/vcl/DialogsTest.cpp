@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -16,27 +17,54 @@
 
 namespace {
 
-TEST(FileDialogTest, FilterBecomesNameFilters) {
-    const std::pair<const char*, QStringList> cases[] = {
-        {"Text files (*.txt)|*.txt|All files (*.*)|*.*", {"Text files (*.txt)", "All files (*.*)"}},
-        {"Pictures|*.jpg;*.jpeg; *.png", {"Pictures (*.jpg *.jpeg *.png)"}},
-        // Parentheses that do not hold the patterns would be taken for them.
-        {"Pictures (JPEG)|*.jpg;*.jpeg", {"Pictures (JPEG) (*.jpg *.jpeg)"}},
-        {"Sites (*.xml;*.csv)|*.xml;*.csv", {"Sites (*.xml;*.csv) (*.xml *.csv)"}},
-        {"", {}},
-        {"Text files", {"Text files (*)"}},
-        {"Text files (*.txt)", {"Text files (*.txt)"}},
-        {"Text files (*.txt)|*.txt|Logs", {"Text files (*.txt)", "Logs (*)"}},
-        {"Text files (*.txt)|*.txt|", {"Text files (*.txt)"}},
-        {"|*.log", {"*.log"}},
-        {"||Logs|*.log", {"Logs (*.log)"}},
-        {"|", {}},
+// What the dialog's list of file types shows, as a user reads it.
+QStringList ShownFileTypes(const QFileDialog& dialog) {
+    QStringList shown;
+    if (const auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+        for (int i = 0; i < combo->count(); ++i)
+            shown << combo->itemText(i);
+    }
+    return shown;
+}
+
+// Each pair becomes a name filter whose parentheses at the end hold the patterns the dialog
+// matches, and the dialog shows the description alone, as written.
+TEST(FileDialogTest, FilterBecomesNameFiltersShownByTheirDescriptions) {
+    struct Case {
+        const char* filter;
+        QStringList nameFilters, shown;
     };
-    TOpenDialog dialog(nullptr);
-    for (const auto& [filter, expected] : cases) {
-        dialog.SetFilter(filter);
-        EXPECT_EQ(dialog.Filter(), filter);
-        EXPECT_EQ(dialog.NameFilters(), expected) << filter;
+    const Case cases[] = {
+        {"Text files (*.txt)|*.txt|All files (*.*)|*.*",
+         {"Text files (*.txt) (*.txt)", "All files (*.*) (*.*)"},
+         {"Text files (*.txt)", "All files (*.*)"}},
+        {"Text files (*.txt, *.log)|*.txt;*.log|All files|*.*",
+         {"Text files (*.txt, *.log) (*.txt *.log)", "All files (*.*)"},
+         {"Text files (*.txt, *.log)", "All files"}},
+        {"Pictures|*.jpg;*.jpeg; *.png", {"Pictures (*.jpg *.jpeg *.png)"}, {"Pictures"}},
+        {"Pictures (JPEG)|*.jpg;*.jpeg", {"Pictures (JPEG) (*.jpg *.jpeg)"}, {"Pictures (JPEG)"}},
+        {"Sites (*.xml;*.csv)|*.xml;*.csv", {"Sites (*.xml;*.csv) (*.xml *.csv)"}, {"Sites (*.xml;*.csv)"}},
+        {"", {}, {"All Files"}}, // Qt's own when there is no filter
+        {"Text files", {"Text files (*)"}, {"Text files"}},
+        {"Text files (*.txt)", {"Text files (*.txt) (*.txt)"}, {"Text files (*.txt)"}},
+        {"Text files (*.txt)|*.txt|Logs",
+         {"Text files (*.txt) (*.txt)", "Logs (*)"},
+         {"Text files (*.txt)", "Logs"}},
+        {"Text files (*.txt)|*.txt|", {"Text files (*.txt) (*.txt)"}, {"Text files (*.txt)"}},
+        {"|*.log", {"*.log"}, {""}},
+        {"||Logs|*.log", {"Logs (*.log)"}, {"Logs"}},
+        {"|", {}, {"All Files"}},
+    };
+    TOpenDialog open(nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter);
+        open.SetFilter(c.filter);
+        EXPECT_EQ(open.Filter(), c.filter);
+        EXPECT_EQ(open.NameFilters(), c.nameFilters);
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        open.SetUpDialog(dialog);
+        EXPECT_EQ(ShownFileTypes(dialog), c.shown);
     }
 }
 
@@ -47,14 +75,16 @@ TEST(FileDialogTest, DialogIsSetUpFromTheProperties) {
     save.SetTitle("Export the sites");
     save.SetDefaultExt("txt");
     const std::pair<int, QString> indexes[] = {
-        {3, "Logs (*.log)"}, {2, "Text files (*.txt)"}, {9, "Text files (*.txt)"}};
+        {3, "Logs"}, {2, "Text files (*.txt)"}, {9, "Text files (*.txt)"}};
     for (const auto& [index, selected] : indexes) {
         save.SetFilterIndex(index);
         QFileDialog dialog;
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         save.SetUpDialog(dialog);
-        EXPECT_EQ(dialog.nameFilters(), QStringList({"Text files (*.txt)", "Logs (*.log)"}));
-        EXPECT_EQ(dialog.selectedNameFilter(), selected) << index;
+        EXPECT_EQ(dialog.nameFilters(), QStringList({"Text files (*.txt) (*.txt)", "Logs (*.log)"}));
+        const auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        ASSERT_NE(types, nullptr);
+        EXPECT_EQ(types->currentText(), selected) << index;
         EXPECT_EQ(dialog.windowTitle(), "Export the sites");
         EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
         EXPECT_EQ(dialog.defaultSuffix(), "txt");

@@ -9,6 +9,7 @@
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
 #include "support/QtPrinters.h"
+#include "support/TooltipShown.h"
 
 #include <gtest/gtest.h>
 
@@ -104,7 +105,9 @@ TEST(StdClassesTest, TextsSetByNameShowOnScreen) {
         std::function<QString()> shown;
     };
     const auto widgetText = [](auto* widget) { return [widget] { return widget->text(); }; };
-    const auto tooltip = [](TControl* control) { return [control] { return control->Widget()->toolTip(); }; };
+    const auto tooltip = [](TControl* control) {
+        return [control] { return testsupport::TooltipShown(control->Widget()->toolTip()); };
+    };
     auto* groupBox = new TGroupBox(&form);
     auto* radioGroup = new TRadioGroup(&form);
     auto* radio = new TRadioButton(&form);
@@ -124,7 +127,7 @@ TEST(StdClassesTest, TextsSetByNameShowOnScreen) {
         {"tool button", toolButton, "Caption", widgetText(toolButton)},
         {"page tab", sheet, "Caption", [=] { return pageControl->tabText(0); }},
         {"menu bar", menuItem, "Caption", [=] { return mainMenu->MenuBar()->actions().value(0)->text(); }},
-        {"menu tooltip", menuItem, "Hint", [=] { return menuItem->toolTip(); }},
+        {"menu tooltip", menuItem, "Hint", [=] { return testsupport::TooltipShown(menuItem->toolTip()); }},
         {"menu status tip", menuItem, "Hint", [=] { return menuItem->statusTip(); }},
         {"linked button", action, "Caption", widgetText(linked)},
         {"linked tooltip", action, "Hint", tooltip(linked)},
