@@ -4,15 +4,15 @@
 #include "gallery/GalleryForm.h"
 
 #include "frame/MainForm.h"
-#include "settings/Settings.h"
-#include "platform/jet/JetProvider.h"
-#include "platform/packs/wwFilterDlg.h"
-#include "platform/packs/wwLocateDlg.h"
-#include "platform/vcl/SysUtils.h"
 #include "localisation/FormTranslator.h"
 #include "localisation/LanguageLocaliser.h"
 #include "localisation/Languages.h"
 #include "platform/ado/DatabaseError.h"
+#include "platform/jet/JetProvider.h"
+#include "platform/packs/wwFilterDlg.h"
+#include "platform/packs/wwLocateDlg.h"
+#include "platform/vcl/SysUtils.h"
+#include "settings/Settings.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -128,29 +128,33 @@ std::vector<Language> DatabaseLanguages(int givenIndex) {
         for (const ado::TableSchema& table : LanguageConnection()->OpenSchema()) {
             if (table.name.compare(QLatin1String("FormStrings"), Qt::CaseInsensitive) != 0) continue;
             for (const ado::ColumnSchema& column : table.columns)
-                if (!QStringList{"FormName", "ControlName", "PropertyName"}.contains(column.name, Qt::CaseInsensitive))
+                if (!QStringList{"FormName", "ControlName", "PropertyName"}.contains(column.name,
+                                                                                     Qt::CaseInsensitive))
                     languages.push_back({column.name, givenIndex});
         }
     } catch (const ado::DatabaseError& error) {
         Refuse(QStringLiteral("cannot read the language columns: %1").arg(error.Message()));
     }
     if (languages.empty()) Refuse(QStringLiteral("the database has no language columns in FormStrings"));
-    ReadLanguageDatabase(QStringLiteral("select LanguageID, LanguageName from Languages"), [&](ado::Query& query) {
-        for (; !query.Eof(); query.Next())
-            for (Language& language : languages)
-                if (language.Column.compare(query.FieldByName(QStringLiteral("LanguageName")).AsString(),
-                                            Qt::CaseInsensitive) == 0)
-                    language.Index = query.FieldByName(QStringLiteral("LanguageID")).AsString().toInt();
-    });
+    ReadLanguageDatabase(
+        QStringLiteral("select LanguageID, LanguageName from Languages"), [&](ado::Query& query) {
+            for (; !query.Eof(); query.Next())
+                for (Language& language : languages)
+                    if (language.Column.compare(query.FieldByName(QStringLiteral("LanguageName")).AsString(),
+                                                Qt::CaseInsensitive) == 0)
+                        language.Index = query.FieldByName(QStringLiteral("LanguageID")).AsString().toInt();
+        });
     return languages;
 }
 
 // A form of the list as --form shows it: translated as the program translates it.
 std::unique_ptr<TForm> CreateTranslated(const NamedForm& named) {
-    if (QLatin1String(named.Name) == QLatin1String("frmGallery")) return std::make_unique<TfrmGallery>(nullptr);
+    if (QLatin1String(named.Name) == QLatin1String("frmGallery"))
+        return std::make_unique<TfrmGallery>(nullptr);
     std::unique_ptr<TForm> form(named.Create());
     // The dialogs translate themselves; the other forms as the program does while creating them.
-    if (!dynamic_cast<TwwDialogForm*>(form.get())) TranslateForm(LanguageSettings.LanguageIndex, form.get(), true);
+    if (!dynamic_cast<TwwDialogForm*>(form.get()))
+        TranslateForm(LanguageSettings.LanguageIndex, form.get(), true);
     return form;
 }
 
@@ -199,16 +203,19 @@ int main(int argc, char* argv[]) {
         "Shows a window with a component of every class the translator knows, translated from a "
         "language database."));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("database"),
-                                 QStringLiteral("The language database (default: languages.mdb beside the program)."),
-                                 QStringLiteral("[database]"));
+    parser.addPositionalArgument(
+        QStringLiteral("database"),
+        QStringLiteral("The language database (default: languages.mdb beside the program)."),
+        QStringLiteral("[database]"));
     parser.addOptions({
-        {QStringLiteral("language-index"), QStringLiteral("The language's number, 1 to 16 (default 3, English)."),
-         QStringLiteral("n"), QStringLiteral("3")},
+        {QStringLiteral("language-index"),
+         QStringLiteral("The language's number, 1 to 16 (default 3, English)."), QStringLiteral("n"),
+         QStringLiteral("3")},
         {QStringLiteral("language-column"),
          QStringLiteral("The column of the texts to show, e.g. FRENCH (default ENGLISH_US)."),
          QStringLiteral("column"), QStringLiteral("ENGLISH_US")},
-        {QStringLiteral("font"), QStringLiteral("The face name translated controls get."), QStringLiteral("name")},
+        {QStringLiteral("font"), QStringLiteral("The face name translated controls get."),
+         QStringLiteral("name")},
         {QStringLiteral("font-size"), QStringLiteral("Their size in points."), QStringLiteral("points")},
         {QStringLiteral("provider"),
          QStringLiteral("The database provider (default %1).").arg(QLatin1StringView(JetProviderName)),
@@ -240,7 +247,8 @@ int main(int argc, char* argv[]) {
                         "--language-column may be given more than once.")},
         {QStringLiteral("all-languages"),
          QStringLiteral("With --check-fit: every language column of FormStrings in the database.")},
-        {QStringLiteral("strict"), QStringLiteral("With --check-fit: exit with status 1 when a text is cut.")},
+        {QStringLiteral("strict"),
+         QStringLiteral("With --check-fit: exit with status 1 when a text is cut.")},
         {QStringLiteral("json"), QStringLiteral("With --check-fit: write the findings as a JSON array.")},
     });
     // Read before the application starts, so that --help and mistakes need no display.
@@ -249,14 +257,17 @@ int main(int argc, char* argv[]) {
         arguments << QString::fromLocal8Bit(argv[i]);
     if (!parser.parse(arguments)) Refuse(parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
-        std::fputs(qPrintable(parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("orvane-gallery"))), stdout);
+        std::fputs(qPrintable(parser.helpText().replace(QStringLiteral("<executable_name>"),
+                                                        QStringLiteral("orvane-gallery"))),
+                   stdout);
         return 0;
     }
     if (parser.positionalArguments().size() > 1) Refuse(QStringLiteral("give one database at most"));
 
     LanguageSettings.LanguageIndex = IntegerOption(parser, QStringLiteral("language-index"), 1, 16);
     LanguageSettings.LanguageColumn = parser.value(QStringLiteral("language-column"));
-    if (parser.isSet(QStringLiteral("font"))) LanguageSettings.FontName = parser.value(QStringLiteral("font"));
+    if (parser.isSet(QStringLiteral("font")))
+        LanguageSettings.FontName = parser.value(QStringLiteral("font"));
     if (parser.isSet(QStringLiteral("font-size")))
         LanguageSettings.FontSize = IntegerOption(parser, QStringLiteral("font-size"), 1, 72);
     AppSettings.AppTitle = QStringLiteral("Orvane Gallery");
@@ -306,7 +317,8 @@ int main(int argc, char* argv[]) {
         else
             for (const QString& column : parser.values(QStringLiteral("language-column")))
                 languages.push_back({column, LanguageSettings.LanguageIndex});
-        return CheckFitOfForms(languages, parser.isSet(QStringLiteral("json")), parser.isSet(QStringLiteral("strict")));
+        return CheckFitOfForms(languages, parser.isSet(QStringLiteral("json")),
+                               parser.isSet(QStringLiteral("strict")));
     }
     std::unique_ptr<TForm> form;
     if (!only || QLatin1String(only->Name) == QLatin1String("frmGallery")) {
@@ -328,14 +340,16 @@ int main(int argc, char* argv[]) {
         QTimer::singleShot(300, &window, [&] {
             if (!dump.isEmpty()) {
                 QFile out;
-                const bool opened = dump == QLatin1String("-")
-                                        ? out.open(stdout, QIODevice::WriteOnly)
-                                        : (out.setFileName(dump), out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                const bool opened =
+                    dump == QLatin1String("-")
+                        ? out.open(stdout, QIODevice::WriteOnly)
+                        : (out.setFileName(dump), out.open(QIODevice::WriteOnly | QIODevice::Truncate));
                 if (!opened) Refuse(QStringLiteral("cannot write %1").arg(dump));
                 out.write(VisibleTexts(window).join(QLatin1Char('\n')).toUtf8() + '\n');
             }
             if (!screenshot.isEmpty()) {
-                if (!window.grab().save(screenshot, "PNG")) Refuse(QStringLiteral("cannot write %1").arg(screenshot));
+                if (!window.grab().save(screenshot, "PNG"))
+                    Refuse(QStringLiteral("cannot write %1").arg(screenshot));
                 QApplication::quit();
             }
         });
