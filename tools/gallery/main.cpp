@@ -28,15 +28,49 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
 
 namespace {
 
-[[noreturn]] void Refuse(const QString& message) {
+// A line on the standard error and the status of a request that cannot be carried out.
+int Complain(const QString& message) {
     std::fprintf(stderr, "orvane-gallery: %s\n", qPrintable(message));
-    std::exit(2);
+    return 2;
+}
+
+[[noreturn]] void Refuse(const QString& message) {
+    std::exit(Complain(message));
+}
+
+bool DisplayNamed() {
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+QString EnvironmentValue(const char* name) {
+    return qEnvironmentVariableIsEmpty(name)
+               ? QStringLiteral("unset")
+               : QLatin1Char('"') + qEnvironmentVariable(name) + QLatin1Char('"');
+}
+
+// Qt aborts when no platform plugin starts, for instance when the display named cannot be reached.
+// While the application starts, its fatal message becomes a line of ours and status 2, as for any
+// request that cannot be carried out; Qt's warnings before it, which say what failed, pass through.
+QtMessageHandler qtMessageHandler = nullptr;
+
+void StartupMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtFatalMsg) {
+        if (qtMessageHandler) qtMessageHandler(type, context, message);
+        return;
+    }
+    Complain(QStringLiteral("cannot start a Qt platform to show windows on (QT_QPA_PLATFORM %1, DISPLAY %2, "
+                            "WAYLAND_DISPLAY %3)")
+                 .arg(EnvironmentValue("QT_QPA_PLATFORM"), EnvironmentValue("DISPLAY"),
+                      EnvironmentValue("WAYLAND_DISPLAY")));
+    std::fflush(stderr);
+    std::_Exit(2);
 }
 
 int IntegerOption(const QCommandLineParser& parser, const QString& name, int low, int high) {
@@ -202,7 +236,8 @@ int main(int argc, char* argv[]) {
     parser.setApplicationDescription(QStringLiteral(
         "Shows a window with a component of every class the translator knows, translated from a "
         "language database."));
-    parser.addHelpOption();
+    // Not addHelpOption: its --help-all would list Qt's own options, which the gallery does not take.
+    parser.addOption({{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help.")});
     parser.addPositionalArgument(
         QStringLiteral("database"),
         QStringLiteral("The language database (default: languages.mdb beside the program)."),
@@ -225,10 +260,11 @@ int main(int argc, char* argv[]) {
          QStringLiteral("n"), QStringLiteral("0")},
         {QStringLiteral("dump-texts"),
          QStringLiteral("Once the window is shown, write what each component shows to this file (- for the "
-                        "standard output)."),
+                        "standard output) and end. Without a display, runs on the offscreen platform."),
          QStringLiteral("file")},
         {QStringLiteral("screenshot"),
-         QStringLiteral("Once the window is shown, save a picture of it to this PNG file and end."),
+         QStringLiteral("Once the window is shown, save a picture of it to this PNG file and end. Without a "
+                        "display, runs on the offscreen platform."),
          QStringLiteral("file")},
         {QStringLiteral("form"),
          QStringLiteral("Show this one form, translated as the program translates it, instead of the "
@@ -298,10 +334,29 @@ int main(int argc, char* argv[]) {
 
     const QString keys = parser.value(QStringLiteral("keys"));
     const bool checkFit = parser.isSet(QStringLiteral("check-fit"));
-    // Listing keys and checking the fit build the forms but show none on a screen.
-    if ((!keys.isEmpty() || checkFit) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QString dump = parser.value(QStringLiteral("dump-texts"));
+    const QString screenshot = parser.value(QStringLiteral("screenshot"));
+    if (!checkFit)
+        for (const char* option : {"all-languages", "strict", "json"})
+            if (parser.isSet(QLatin1String(option)))
+                Refuse(QStringLiteral("--%1 goes with --check-fit").arg(QLatin1String(option)));
+
+    // Only the gallery left open for a user needs a display. Listing keys and checking the fit build
+    // the forms but show none on a screen; the texts and the picture of a window are read back from
+    // its widgets, which the offscreen platform lays out and paints as well as a screen: a display
+    // named is used, and without one they run offscreen.
+    const bool interactive = keys.isEmpty() && !checkFit && dump.isEmpty() && screenshot.isEmpty();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        if (!keys.isEmpty() || checkFit || (!interactive && !DisplayNamed()))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        else if (!DisplayNamed())
+            Refuse(
+                QStringLiteral("no display to show the gallery on (DISPLAY and WAYLAND_DISPLAY are unset); "
+                               "--dump-texts, --screenshot, --keys and --check-fit need none"));
+    }
+    qtMessageHandler = qInstallMessageHandler(StartupMessage);
     QApplication app(argc, argv);
+    qInstallMessageHandler(qtMessageHandler);
     QApplication::setApplicationName(QStringLiteral("orvane-gallery"));
     QApplication::setQuitOnLastWindowClosed(true);
     // No localiser while the keys are listed, so that the dialogs keep their designer's texts.
@@ -333,25 +388,18 @@ int main(int argc, char* argv[]) {
         window.move(screen->availableGeometry().center() - window.rect().center());
     window.show();
 
-    const QString dump = parser.value(QStringLiteral("dump-texts"));
-    const QString screenshot = parser.value(QStringLiteral("screenshot"));
-    if (!dump.isEmpty() || !screenshot.isEmpty()) {
-        // After the first paint, so that what is written is what is on the screen.
+    if (!interactive) {
+        // After the first paint, so that what is written is what is on the screen; then the end.
         QTimer::singleShot(300, &window, [&] {
             if (!dump.isEmpty()) {
+                const QByteArray texts = VisibleTexts(window).join(QLatin1Char('\n')).toUtf8() + '\n';
                 QFile out;
-                const bool opened =
-                    dump == QLatin1String("-")
-                        ? out.open(stdout, QIODevice::WriteOnly)
-                        : (out.setFileName(dump), out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-                if (!opened) Refuse(QStringLiteral("cannot write %1").arg(dump));
-                out.write(VisibleTexts(window).join(QLatin1Char('\n')).toUtf8() + '\n');
+                if (!OpenOutput(out, dump) || out.write(texts) != texts.size() || !out.flush())
+                    return QApplication::exit(Complain(QStringLiteral("cannot write %1").arg(dump)));
             }
-            if (!screenshot.isEmpty()) {
-                if (!window.grab().save(screenshot, "PNG"))
-                    Refuse(QStringLiteral("cannot write %1").arg(screenshot));
-                QApplication::quit();
-            }
+            if (!screenshot.isEmpty() && !window.grab().save(screenshot, "PNG"))
+                return QApplication::exit(Complain(QStringLiteral("cannot write %1").arg(screenshot)));
+            QApplication::exit(0);
         });
     }
     return QApplication::exec();
