@@ -23,11 +23,20 @@ title=$("$bin/orvane-langdb" query "$work/test.mdb" \
   sed -n 's/^  \["\(.*\)"\]$/\1/p')
 [ -n "$title" ] || fail "no French title in the database"
 
-"$bin/orvane-gallery" "$work/test.mdb" --language-index 4 --language-column FRENCH --dump-texts "$work/texts" &
+# The gallery as a user starts it stays open with its translated title.
+"$bin/orvane-gallery" "$work/test.mdb" --language-index 4 --language-column FRENCH &
 pid=$!
 wid=$(timeout 20 xdotool search --sync --onlyvisible --name "^${title}\$" 2>/dev/null | head -n 1)
 [ -n "$wid" ] && pass "window titled '$title'" || fail "no window titled '$title'"
-for _ in $(seq 1 100); do [ -s "$work/texts" ] && break; sleep 0.1; done
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+pid=
+
+# The same window on the display, its texts written once it is shown; then it ends by itself.
+timeout 60 "$bin/orvane-gallery" "$work/test.mdb" --language-index 4 --language-column FRENCH \
+  --dump-texts "$work/texts"
+status=$?
+[ "$status" = 0 ] && pass "--dump-texts ends with status 0" || fail "--dump-texts ended with status $status"
 
 # What the widgets show, one line per component: class, name, then its texts.
 expect() {
@@ -107,10 +116,6 @@ for class in TdxBarManager TdxDockingManager TdxNavBar TDBText TDBGridEh TAction
   classes=$((${classes:-0} + 1))
 done
 pass "$classes classes checked"
-
-kill "$pid" 2>/dev/null
-wait "$pid" 2>/dev/null
-pid=
 
 # A bad option is refused with a message and a non-zero status.
 if "$bin/orvane-gallery" --language-index 99 2>"$work/err"; then fail "--language-index 99 accepted"

@@ -4,15 +4,15 @@
 #include "gallery/GalleryForm.h"
 
 #include "frame/MainForm.h"
-#include "settings/Settings.h"
-#include "platform/jet/JetProvider.h"
-#include "platform/packs/wwFilterDlg.h"
-#include "platform/packs/wwLocateDlg.h"
-#include "platform/vcl/SysUtils.h"
 #include "localisation/FormTranslator.h"
 #include "localisation/LanguageLocaliser.h"
 #include "localisation/Languages.h"
 #include "platform/ado/DatabaseError.h"
+#include "platform/jet/JetProvider.h"
+#include "platform/packs/wwFilterDlg.h"
+#include "platform/packs/wwLocateDlg.h"
+#include "platform/vcl/SysUtils.h"
+#include "settings/Settings.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -28,15 +28,49 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
 
 namespace {
 
-[[noreturn]] void Refuse(const QString& message) {
+// A line on the standard error and the status of a request that cannot be carried out.
+int Complain(const QString& message) {
     std::fprintf(stderr, "orvane-gallery: %s\n", qPrintable(message));
-    std::exit(2);
+    return 2;
+}
+
+[[noreturn]] void Refuse(const QString& message) {
+    std::exit(Complain(message));
+}
+
+bool DisplayNamed() {
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+QString EnvironmentValue(const char* name) {
+    return qEnvironmentVariableIsEmpty(name)
+               ? QStringLiteral("unset")
+               : QLatin1Char('"') + qEnvironmentVariable(name) + QLatin1Char('"');
+}
+
+// Qt aborts when no platform plugin starts, for instance when the display named cannot be reached.
+// While the application starts, its fatal message becomes a line of ours and status 2, as for any
+// request that cannot be carried out; Qt's warnings before it, which say what failed, pass through.
+QtMessageHandler qtMessageHandler = nullptr;
+
+void StartupMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtFatalMsg) {
+        if (qtMessageHandler) qtMessageHandler(type, context, message);
+        return;
+    }
+    Complain(QStringLiteral("cannot start a Qt platform to show windows on (QT_QPA_PLATFORM %1, DISPLAY %2, "
+                            "WAYLAND_DISPLAY %3)")
+                 .arg(EnvironmentValue("QT_QPA_PLATFORM"), EnvironmentValue("DISPLAY"),
+                      EnvironmentValue("WAYLAND_DISPLAY")));
+    std::fflush(stderr);
+    std::_Exit(2);
 }
 
 int IntegerOption(const QCommandLineParser& parser, const QString& name, int low, int high) {
@@ -128,29 +162,33 @@ std::vector<Language> DatabaseLanguages(int givenIndex) {
         for (const ado::TableSchema& table : LanguageConnection()->OpenSchema()) {
             if (table.name.compare(QLatin1String("FormStrings"), Qt::CaseInsensitive) != 0) continue;
             for (const ado::ColumnSchema& column : table.columns)
-                if (!QStringList{"FormName", "ControlName", "PropertyName"}.contains(column.name, Qt::CaseInsensitive))
+                if (!QStringList{"FormName", "ControlName", "PropertyName"}.contains(column.name,
+                                                                                     Qt::CaseInsensitive))
                     languages.push_back({column.name, givenIndex});
         }
     } catch (const ado::DatabaseError& error) {
         Refuse(QStringLiteral("cannot read the language columns: %1").arg(error.Message()));
     }
     if (languages.empty()) Refuse(QStringLiteral("the database has no language columns in FormStrings"));
-    ReadLanguageDatabase(QStringLiteral("select LanguageID, LanguageName from Languages"), [&](ado::Query& query) {
-        for (; !query.Eof(); query.Next())
-            for (Language& language : languages)
-                if (language.Column.compare(query.FieldByName(QStringLiteral("LanguageName")).AsString(),
-                                            Qt::CaseInsensitive) == 0)
-                    language.Index = query.FieldByName(QStringLiteral("LanguageID")).AsString().toInt();
-    });
+    ReadLanguageDatabase(
+        QStringLiteral("select LanguageID, LanguageName from Languages"), [&](ado::Query& query) {
+            for (; !query.Eof(); query.Next())
+                for (Language& language : languages)
+                    if (language.Column.compare(query.FieldByName(QStringLiteral("LanguageName")).AsString(),
+                                                Qt::CaseInsensitive) == 0)
+                        language.Index = query.FieldByName(QStringLiteral("LanguageID")).AsString().toInt();
+        });
     return languages;
 }
 
 // A form of the list as --form shows it: translated as the program translates it.
 std::unique_ptr<TForm> CreateTranslated(const NamedForm& named) {
-    if (QLatin1String(named.Name) == QLatin1String("frmGallery")) return std::make_unique<TfrmGallery>(nullptr);
+    if (QLatin1String(named.Name) == QLatin1String("frmGallery"))
+        return std::make_unique<TfrmGallery>(nullptr);
     std::unique_ptr<TForm> form(named.Create());
     // The dialogs translate themselves; the other forms as the program does while creating them.
-    if (!dynamic_cast<TwwDialogForm*>(form.get())) TranslateForm(LanguageSettings.LanguageIndex, form.get(), true);
+    if (!dynamic_cast<TwwDialogForm*>(form.get()))
+        TranslateForm(LanguageSettings.LanguageIndex, form.get(), true);
     return form;
 }
 
@@ -198,17 +236,21 @@ int main(int argc, char* argv[]) {
     parser.setApplicationDescription(QStringLiteral(
         "Shows a window with a component of every class the translator knows, translated from a "
         "language database."));
-    parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("database"),
-                                 QStringLiteral("The language database (default: languages.mdb beside the program)."),
-                                 QStringLiteral("[database]"));
+    // Not addHelpOption: its --help-all would list Qt's own options, which the gallery does not take.
+    parser.addOption({{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help.")});
+    parser.addPositionalArgument(
+        QStringLiteral("database"),
+        QStringLiteral("The language database (default: languages.mdb beside the program)."),
+        QStringLiteral("[database]"));
     parser.addOptions({
-        {QStringLiteral("language-index"), QStringLiteral("The language's number, 1 to 16 (default 3, English)."),
-         QStringLiteral("n"), QStringLiteral("3")},
+        {QStringLiteral("language-index"),
+         QStringLiteral("The language's number, 1 to 16 (default 3, English)."), QStringLiteral("n"),
+         QStringLiteral("3")},
         {QStringLiteral("language-column"),
          QStringLiteral("The column of the texts to show, e.g. FRENCH (default ENGLISH_US)."),
          QStringLiteral("column"), QStringLiteral("ENGLISH_US")},
-        {QStringLiteral("font"), QStringLiteral("The face name translated controls get."), QStringLiteral("name")},
+        {QStringLiteral("font"), QStringLiteral("The face name translated controls get."),
+         QStringLiteral("name")},
         {QStringLiteral("font-size"), QStringLiteral("Their size in points."), QStringLiteral("points")},
         {QStringLiteral("provider"),
          QStringLiteral("The database provider (default %1).").arg(QLatin1StringView(JetProviderName)),
@@ -218,10 +260,11 @@ int main(int argc, char* argv[]) {
          QStringLiteral("n"), QStringLiteral("0")},
         {QStringLiteral("dump-texts"),
          QStringLiteral("Once the window is shown, write what each component shows to this file (- for the "
-                        "standard output)."),
+                        "standard output) and end. Without a display, runs on the offscreen platform."),
          QStringLiteral("file")},
         {QStringLiteral("screenshot"),
-         QStringLiteral("Once the window is shown, save a picture of it to this PNG file and end."),
+         QStringLiteral("Once the window is shown, save a picture of it to this PNG file and end. Without a "
+                        "display, runs on the offscreen platform."),
          QStringLiteral("file")},
         {QStringLiteral("form"),
          QStringLiteral("Show this one form, translated as the program translates it, instead of the "
@@ -240,7 +283,8 @@ int main(int argc, char* argv[]) {
                         "--language-column may be given more than once.")},
         {QStringLiteral("all-languages"),
          QStringLiteral("With --check-fit: every language column of FormStrings in the database.")},
-        {QStringLiteral("strict"), QStringLiteral("With --check-fit: exit with status 1 when a text is cut.")},
+        {QStringLiteral("strict"),
+         QStringLiteral("With --check-fit: exit with status 1 when a text is cut.")},
         {QStringLiteral("json"), QStringLiteral("With --check-fit: write the findings as a JSON array.")},
     });
     // Read before the application starts, so that --help and mistakes need no display.
@@ -249,14 +293,17 @@ int main(int argc, char* argv[]) {
         arguments << QString::fromLocal8Bit(argv[i]);
     if (!parser.parse(arguments)) Refuse(parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
-        std::fputs(qPrintable(parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("orvane-gallery"))), stdout);
+        std::fputs(qPrintable(parser.helpText().replace(QStringLiteral("<executable_name>"),
+                                                        QStringLiteral("orvane-gallery"))),
+                   stdout);
         return 0;
     }
     if (parser.positionalArguments().size() > 1) Refuse(QStringLiteral("give one database at most"));
 
     LanguageSettings.LanguageIndex = IntegerOption(parser, QStringLiteral("language-index"), 1, 16);
     LanguageSettings.LanguageColumn = parser.value(QStringLiteral("language-column"));
-    if (parser.isSet(QStringLiteral("font"))) LanguageSettings.FontName = parser.value(QStringLiteral("font"));
+    if (parser.isSet(QStringLiteral("font")))
+        LanguageSettings.FontName = parser.value(QStringLiteral("font"));
     if (parser.isSet(QStringLiteral("font-size")))
         LanguageSettings.FontSize = IntegerOption(parser, QStringLiteral("font-size"), 1, 72);
     AppSettings.AppTitle = QStringLiteral("Orvane Gallery");
@@ -287,10 +334,29 @@ int main(int argc, char* argv[]) {
 
     const QString keys = parser.value(QStringLiteral("keys"));
     const bool checkFit = parser.isSet(QStringLiteral("check-fit"));
-    // Listing keys and checking the fit build the forms but show none on a screen.
-    if ((!keys.isEmpty() || checkFit) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QString dump = parser.value(QStringLiteral("dump-texts"));
+    const QString screenshot = parser.value(QStringLiteral("screenshot"));
+    if (!checkFit)
+        for (const char* option : {"all-languages", "strict", "json"})
+            if (parser.isSet(QLatin1String(option)))
+                Refuse(QStringLiteral("--%1 goes with --check-fit").arg(QLatin1String(option)));
+
+    // Only the gallery left open for a user needs a display. Listing keys and checking the fit build
+    // the forms but show none on a screen; the texts and the picture of a window are read back from
+    // its widgets, which the offscreen platform lays out and paints as well as a screen: a display
+    // named is used, and without one they run offscreen.
+    const bool interactive = keys.isEmpty() && !checkFit && dump.isEmpty() && screenshot.isEmpty();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        if (!keys.isEmpty() || checkFit || (!interactive && !DisplayNamed()))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        else if (!DisplayNamed())
+            Refuse(
+                QStringLiteral("no display to show the gallery on (DISPLAY and WAYLAND_DISPLAY are unset); "
+                               "--dump-texts, --screenshot, --keys and --check-fit need none"));
+    }
+    qtMessageHandler = qInstallMessageHandler(StartupMessage);
     QApplication app(argc, argv);
+    qInstallMessageHandler(qtMessageHandler);
     QApplication::setApplicationName(QStringLiteral("orvane-gallery"));
     QApplication::setQuitOnLastWindowClosed(true);
     // No localiser while the keys are listed, so that the dialogs keep their designer's texts.
@@ -306,7 +372,8 @@ int main(int argc, char* argv[]) {
         else
             for (const QString& column : parser.values(QStringLiteral("language-column")))
                 languages.push_back({column, LanguageSettings.LanguageIndex});
-        return CheckFitOfForms(languages, parser.isSet(QStringLiteral("json")), parser.isSet(QStringLiteral("strict")));
+        return CheckFitOfForms(languages, parser.isSet(QStringLiteral("json")),
+                               parser.isSet(QStringLiteral("strict")));
     }
     std::unique_ptr<TForm> form;
     if (!only || QLatin1String(only->Name) == QLatin1String("frmGallery")) {
@@ -321,23 +388,18 @@ int main(int argc, char* argv[]) {
         window.move(screen->availableGeometry().center() - window.rect().center());
     window.show();
 
-    const QString dump = parser.value(QStringLiteral("dump-texts"));
-    const QString screenshot = parser.value(QStringLiteral("screenshot"));
-    if (!dump.isEmpty() || !screenshot.isEmpty()) {
-        // After the first paint, so that what is written is what is on the screen.
+    if (!interactive) {
+        // After the first paint, so that what is written is what is on the screen; then the end.
         QTimer::singleShot(300, &window, [&] {
             if (!dump.isEmpty()) {
+                const QByteArray texts = VisibleTexts(window).join(QLatin1Char('\n')).toUtf8() + '\n';
                 QFile out;
-                const bool opened = dump == QLatin1String("-")
-                                        ? out.open(stdout, QIODevice::WriteOnly)
-                                        : (out.setFileName(dump), out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-                if (!opened) Refuse(QStringLiteral("cannot write %1").arg(dump));
-                out.write(VisibleTexts(window).join(QLatin1Char('\n')).toUtf8() + '\n');
+                if (!OpenOutput(out, dump) || out.write(texts) != texts.size() || !out.flush())
+                    return QApplication::exit(Complain(QStringLiteral("cannot write %1").arg(dump)));
             }
-            if (!screenshot.isEmpty()) {
-                if (!window.grab().save(screenshot, "PNG")) Refuse(QStringLiteral("cannot write %1").arg(screenshot));
-                QApplication::quit();
-            }
+            if (!screenshot.isEmpty() && !window.grab().save(screenshot, "PNG"))
+                return QApplication::exit(Complain(QStringLiteral("cannot write %1").arg(screenshot)));
+            QApplication::exit(0);
         });
     }
     return QApplication::exec();
