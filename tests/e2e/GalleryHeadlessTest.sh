@@ -42,6 +42,8 @@ mode() {
 mode "--help" 0 usage --help
 mode "--dump-texts FILE" 0 "texts $work/texts" --dump-texts "$work/texts"
 mode "--dump-texts -" 0 "texts $work/out" --dump-texts -
+# A device is written to, never replaced by a file (root could replace it).
+mode "--dump-texts /dev/null" 0 "[ -c /dev/null ]" --dump-texts /dev/null
 mode "--screenshot" 0 "picture $work/gallery.png 600 400" --screenshot "$work/gallery.png"
 mode "--page 2 --screenshot with --dump-texts" 0 "picture $work/packs.png 600 400 && texts $work/texts2" \
   --page 2 --screenshot "$work/packs.png" --dump-texts "$work/texts2"
@@ -58,6 +60,16 @@ mode "the gallery for a user" 2 "refused 'no display to show the gallery on'"
 mode "--form for a user" 2 "refused 'no display to show the gallery on'" --form frmMain
 mode "--strict alone" 2 "refused '--strict goes with --check-fit'" --strict
 mode "--help-all" 2 "refused 'Unknown option'" --help-all
+
+# Past the file-size limit (ulimit -f, in KiB) a picture cannot be written: the gallery says so and
+# ends with status 2, where the limit's signal would end it with 153, and leaves nothing there.
+mkdir "$work/limited"
+(ulimit -f 4 && exec timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$bin/orvane-gallery" \
+  --screenshot "$work/limited/gallery.png") >"$work/out" 2>"$work/err"
+status=$?
+[ "$status" = 2 ] && refused "cannot write $work/limited/gallery.png" && [ -z "$(ls -A "$work/limited")" ] &&
+  pass "--screenshot past the file-size limit: status 2, nothing left" ||
+  fail "--screenshot past the file-size limit: status $status: $(head -c 600 "$work/err")"
 
 # A display named that cannot be reached: Qt says why, the gallery ends with a line of its own.
 unreachable() {

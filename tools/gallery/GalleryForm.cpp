@@ -12,6 +12,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Menus.h"
+#include "platform/vcl/ShownText.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/packs/DBGridEh.h"
 #include "platform/packs/MiscControls.h"
@@ -406,16 +407,16 @@ QStringList VisibleTexts(TForm& form) {
         QObject* o = c->Object();
         add(c, QStringLiteral("owned by"), c->Owner() ? c->Owner()->Name() : QStringLiteral("nobody"));
         if (auto* w = qobject_cast<QWidget*>(o)) {
-            if (w->isWindow()) add(c, QStringLiteral("title"), w->windowTitle());
+            if (w->isWindow()) add(c, QStringLiteral("title"), CaptionOfWindowTitle(w->windowTitle()));
             // An MDI child's title is on the frame the client area gives it.
             if (auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
-                add(c, QStringLiteral("title"), frame->windowTitle());
+                add(c, QStringLiteral("title"), CaptionOfWindowTitle(frame->windowTitle()));
             if (auto* tabs = qobject_cast<QTabWidget*>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
                 if (const int i = tabs->indexOf(w); i >= 0) {
                     add(c, QStringLiteral("tab"), tabs->tabText(i));
-                    add(c, QStringLiteral("tab tooltip"), tabs->tabToolTip(i));
+                    add(c, QStringLiteral("tab tooltip"), TooltipText(tabs->tabToolTip(i)));
                 }
-            add(c, QStringLiteral("tooltip"), w->toolTip());
+            add(c, QStringLiteral("tooltip"), TooltipText(w->toolTip()));
             // The title of a bar or panel; a bar without a caption leaves its title out.
             if (auto* title = w->findChild<QLabel*>(QStringLiteral("title"), Qt::FindDirectChildrenOnly))
                 add(c, QStringLiteral("caption"), title->text());
@@ -424,7 +425,7 @@ QStringList VisibleTexts(TForm& form) {
         if (auto* group = dynamic_cast<TdxNavBarGroup*>(c); group && group->NavBar())
             if (const int i = group->NavBar()->indexOf(group); i >= 0) {
                 add(c, QStringLiteral("header"), group->NavBar()->itemText(i));
-                add(c, QStringLiteral("header tooltip"), group->NavBar()->itemToolTip(i));
+                add(c, QStringLiteral("header tooltip"), TooltipText(group->NavBar()->itemToolTip(i)));
             }
         if (auto* b = qobject_cast<QAbstractButton*>(o)) add(c, QStringLiteral("text"), b->text());
         // A panel paints its caption itself.
@@ -451,7 +452,7 @@ QStringList VisibleTexts(TForm& form) {
         if (auto* list = qobject_cast<QListWidget*>(o))
             for (int i = 0; i < list->count(); ++i) {
                 add(c, QStringLiteral("entry %1").arg(i), list->item(i)->text());
-                add(c, QStringLiteral("entry %1 tooltip").arg(i), list->item(i)->toolTip());
+                add(c, QStringLiteral("entry %1 tooltip").arg(i), TooltipText(list->item(i)->toolTip()));
             }
         if (auto* bar = qobject_cast<QTabBar*>(o))
             for (int i = 0; i < bar->count(); ++i)
@@ -467,9 +468,9 @@ QStringList VisibleTexts(TForm& form) {
             // Where the action has a view of its own (a button on a bar or in a group), its texts are
             // read from there; in menus, the entry shows the action's own.
             QString text = a->text();
-            QString tooltip = a->toolTip();
+            QString tooltip = TooltipText(a->toolTip());
             if (QWidget* view = ActionView(a)) {
-                tooltip = view->toolTip();
+                tooltip = TooltipText(view->toolTip());
                 if (auto* button = qobject_cast<QAbstractButton*>(view))
                     text = button->text();
                 else if (auto* label = qobject_cast<QLabel*>(view))
@@ -488,7 +489,7 @@ QStringList VisibleTexts(TForm& form) {
         if (auto* item = dynamic_cast<TdxRibbonBackstageViewGalleryItem*>(c); item && item->Gallery()) {
             if (const QListWidgetItem* entry = item->Gallery()->EntryOf(item)) {
                 add(c, QStringLiteral("caption"), entry->text());
-                add(c, QStringLiteral("tooltip"), entry->toolTip());
+                add(c, QStringLiteral("tooltip"), TooltipText(entry->toolTip()));
             }
         } else if (!qobject_cast<QWidget*>(o) && !qobject_cast<QAction*>(o) &&
                    IsPublishedProp(c, QStringLiteral("Caption")))

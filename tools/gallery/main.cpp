@@ -12,9 +12,12 @@
 #include "platform/packs/wwFilterDlg.h"
 #include "platform/packs/wwLocateDlg.h"
 #include "platform/vcl/SysUtils.h"
+#include "settings/FileSizeLimit.h"
+#include "settings/Logging.h"
 #include "settings/Settings.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
@@ -25,6 +28,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QSaveFile>
 #include <QTimer>
 
 #include <cstdio>
@@ -124,10 +128,29 @@ QByteArray CsvField(const QString& text) {
     return '"' + field + '"';
 }
 
-bool OpenOutput(QFile& out, const QString& file) {
-    if (file == QLatin1String("-")) return out.open(stdout, QIODevice::WriteOnly);
-    out.setFileName(file);
-    return out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+// Writes bytes to file, or to the standard output for "-". A regular file is written whole under a
+// temporary name and renamed into place, so that a failed write (a full disk, the file-size limit)
+// leaves what was there before and no part of the new one. A device or FIFO named is written to,
+// never replaced.
+bool WriteOutput(const QString& file, const QByteArray& bytes) {
+    const QFileInfo existing(file);
+    if (file == QLatin1String("-") || (existing.exists() && !existing.isFile() && !existing.isDir())) {
+        QFile out;
+        const bool opened = file == QLatin1String("-") ? out.open(stdout, QIODevice::WriteOnly)
+                                                       : (out.setFileName(file), out.open(QIODevice::WriteOnly));
+        return opened && out.write(bytes) == bytes.size() && out.flush();
+    }
+    QSaveFile out(file);
+    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
+}
+
+// A picture of the window as PNG bytes.
+QByteArray PngOf(QWidget& window) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    window.grab().save(&buffer, "PNG");
+    return png;
 }
 
 // The keys of every form as the language sources write their rows: UTF-8, LF line ends. The
@@ -142,9 +165,7 @@ int WriteKeys(const QString& file) {
                    CsvField(key.PropertyName) + ',' + CsvField(key.ClassName) + ',' + CsvField(key.Text) +
                    '\n';
     }
-    QFile out;
-    if (!OpenOutput(out, file) || out.write(csv) != csv.size() || !out.flush())
-        Refuse(QStringLiteral("cannot write %1").arg(file));
+    if (!WriteOutput(file, csv)) Refuse(QStringLiteral("cannot write %1").arg(file));
     return 0;
 }
 
@@ -231,6 +252,8 @@ int CheckFitOfForms(const std::vector<Language>& languages, bool json, bool stri
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // A picture or list written past the file-size limit fails like any other write.
+    IgnoreFileSizeSignal();
     jet::InstallProviders();
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -356,6 +379,7 @@ int main(int argc, char* argv[]) {
     }
     qtMessageHandler = qInstallMessageHandler(StartupMessage);
     QApplication app(argc, argv);
+    QuietenQtFileWarnings();
     qInstallMessageHandler(qtMessageHandler);
     QApplication::setApplicationName(QStringLiteral("orvane-gallery"));
     QApplication::setQuitOnLastWindowClosed(true);
@@ -393,11 +417,10 @@ int main(int argc, char* argv[]) {
         QTimer::singleShot(300, &window, [&] {
             if (!dump.isEmpty()) {
                 const QByteArray texts = VisibleTexts(window).join(QLatin1Char('\n')).toUtf8() + '\n';
-                QFile out;
-                if (!OpenOutput(out, dump) || out.write(texts) != texts.size() || !out.flush())
+                if (!WriteOutput(dump, texts))
                     return QApplication::exit(Complain(QStringLiteral("cannot write %1").arg(dump)));
             }
-            if (!screenshot.isEmpty() && !window.grab().save(screenshot, "PNG"))
+            if (!screenshot.isEmpty() && !WriteOutput(screenshot, PngOf(window)))
                 return QApplication::exit(Complain(QStringLiteral("cannot write %1").arg(screenshot)));
             QApplication::exit(0);
         });
