@@ -187,7 +187,9 @@ std::optional<QStringList> LinkedKey(HiveKind hive, const QStringList& parts) {
 } // namespace
 
 // One .reg file. What was found in it is kept until the file changes: each use opens the file once
-// and compares what fstat says of it (inode, size, change and modification times) with the last time.
+// and compares what fstat says of it (device, inode, size, change and modification times) with the
+// last time. That tells every change only once the times have settled (see Settled): until then the
+// same version may hide other bytes, and each use reads the file again.
 class FileRegistry::Hive {
 public:
     Hive(HiveKind kind, std::function<QString()> fileName) : Kind(kind), FileName(std::move(fileName)) {}
@@ -236,6 +238,7 @@ private:
     template <typename Use> std::invoke_result_t<Use, int> WithCurrentFile(Use use) {
         const std::lock_guard lock(Mutex);
         const QString name = FileName();
+        const std::int64_t openedAt = FileClockNow();
         // Non-blocking, so that a FIFO named as the file cannot hold the program up; only regular
         // files are read, never devices.
         std::optional<RegularFile> file;
@@ -243,9 +246,10 @@ private:
         // No file (nullopt) is a state of its own, kept like a version.
         std::optional<FileVersion> version;
         if (file && file->IsOpen()) version = file->Version();
-        if (name != CurrentName || version != KnownVersion) {
+        if (name != CurrentName || version != KnownVersion || !KnownSettled) {
             CurrentName = name;
             KnownVersion = version;
+            KnownSettled = !version || Settled(*version, openedAt);
             Locations.clear();
             Wow64.reset();
             Format = version ? ReadRegFileFormat(file->Descriptor()) : RegFileFormat{};
@@ -298,6 +302,7 @@ private:
     std::mutex Mutex;
     QString CurrentName;
     std::optional<FileVersion> KnownVersion;
+    bool KnownSettled = false;
     RegFileFormat Format;
     QHash<QString, KeyLocation> Locations; // by the key's path, case folded
     std::optional<bool> Wow64;

@@ -12,9 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <optional>
 #include <ostream>
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -816,6 +819,109 @@ TEST_F(RegistryFiles, ChangedFilesAreReadAgain) {
     Overwrite(path, hive("back"));
     EXPECT_EQ(key->ReadValue("v"), Text(u"back"));
     EXPECT_EQ(Read(registry, RootKey::LocalMachine, "SOFTWARE\\Test", "v"), Text(u"back"));
+}
+
+// A file whose bytes are replaced through a shared mapping: the first write to the page sets the
+// file's times, the second lands in the page already written and moves none of them. So it goes on
+// any file system when two writes of the same size come closer together than its timestamps tell
+// apart: inode, size and times are all as they were, and only the bytes differ.
+class MappedFile {
+public:
+    MappedFile(const QString& path, const QByteArray& bytes) : Size(std::size_t(bytes.size())) {
+        Fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+        if (Fd < 0) return;
+        void* mapped = ::mmap(nullptr, Size, PROT_READ | PROT_WRITE, MAP_SHARED, Fd, 0);
+        if (mapped != MAP_FAILED) Data = static_cast<char*>(mapped);
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    ~MappedFile() {
+        if (Data) ::munmap(Data, Size);
+        if (Fd >= 0) ::close(Fd);
+    }
+    bool IsOpen() const { return Data != nullptr; }
+    void Put(const QByteArray& bytes) {
+        std::memcpy(Data, bytes.constData(), std::min(Size, std::size_t(bytes.size())));
+    }
+
+private:
+    int Fd = -1;
+    std::size_t Size = 0;
+    char* Data = nullptr;
+};
+
+struct FileTimes {
+    dev_t Device;
+    ino_t Inode;
+    off_t Size;
+    timespec Modified, Changed;
+};
+
+FileTimes TimesOf(const QString& path) {
+    struct stat status {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
+    return {status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
+}
+
+bool SameTimes(const FileTimes& a, const FileTimes& b) {
+    const auto same = [](const timespec& x, const timespec& y) {
+        return x.tv_sec == y.tv_sec && x.tv_nsec == y.tv_nsec;
+    };
+    return a.Device == b.Device && a.Inode == b.Inode && a.Size == b.Size && same(a.Modified, b.Modified) &&
+           same(a.Changed, b.Changed);
+}
+
+TEST_F(RegistryFiles, ARewriteThatLeavesInodeSizeAndTimesAsTheyWereIsReadAgain) {
+    const QString test = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Test]\n";
+    const QString vendor = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor]\n\"v\"=\"vendor\"\n";
+    const struct {
+        const char* what;
+        QString before, after; // of the same length
+        QString key;
+        KeyView view;
+        std::optional<QString> was, now; // the text of "v"; nullopt: the key does not open
+    } cases[] = {
+        {"a value rewritten", test + "\"v\"=\"one\"\n", test + "\"v\"=\"two\"\n", "SOFTWARE\\Test",
+         KeyView::Default, "one", "two"},
+        {"the key renamed", test + "\"v\"=\"one\"\n", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tesx]\n\"v\"=\"one\"\n",
+         "SOFTWARE\\Test", KeyView::Default, "one", std::nullopt},
+        {"another key in its place",
+         test + "\"v\"=\"one\"\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Last]\n\"v\"=\"two\"\n",
+         "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Last]\n\"v\"=\"two\"\n" + test + "\"v\"=\"one\"\n", "SOFTWARE\\Last",
+         KeyView::Default, "two", "two"},
+        {"the file becomes an export from 64-bit Windows",
+         vendor + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Nodf]\n",
+         vendor + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node]\n", "SOFTWARE\\Vendor", KeyView::Registry32,
+         "vendor", std::nullopt},
+    };
+    int unmoved = 0;
+    for (const Encoding encoding : {Encoding::Utf16, Encoding::Utf8}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(Name(encoding)) + ": " + c.what);
+            const QByteArray before = Encode(V5 + c.before, encoding), after = Encode(V5 + c.after, encoding);
+            ASSERT_EQ(before.size(), after.size());
+            const QString path = Write(before);
+            MappedFile mapped(path, before);
+            ASSERT_TRUE(mapped.IsOpen());
+            mapped.Put(before); // the first write through the mapping sets the times
+
+            const FileRegistry registry(path, Missing);
+            const auto text = [&]() -> std::optional<QString> {
+                const auto key = registry.OpenKey(RootKey::LocalMachine, c.key, c.view);
+                if (!key) return std::nullopt;
+                const auto value = key->ReadValue("v");
+                return value ? registry::ValueText(*value) : QString();
+            };
+            EXPECT_EQ(text(), c.was);
+            const FileTimes read = TimesOf(path);
+            mapped.Put(after);
+            // Should the system have written the page back in between, the row still checks an ordinary
+            // rewrite; it is counted only when nothing of the file's status moved.
+            unmoved += SameTimes(read, TimesOf(path)) ? 1 : 0;
+            EXPECT_EQ(text(), c.now);
+        }
+    }
+    if (unmoved == 0) GTEST_SKIP() << "every rewrite moved the file's times here";
 }
 
 // Sets or clears environment variables for one scope.
