@@ -1,6 +1,8 @@
 #include "settings/FileVersion.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +18,17 @@ std::int64_t Nanoseconds(const timespec& time) {
 FileVersion VersionOf(const struct stat& status) {
     return {status.st_dev, status.st_ino, status.st_size, Nanoseconds(status.st_mtim),
             Nanoseconds(status.st_ctim)};
+}
+
+std::int64_t FileClockNow() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return Nanoseconds(now);
+}
+
+bool Settled(const FileVersion& version, std::int64_t takenAt) {
+    // A time ahead of the clock (set by hand, or a file server's) is no older than the step either.
+    return std::max(version.Modified, version.Changed) < takenAt - FileTimeStep;
 }
 
 std::optional<FileVersion> CurrentVersion(const std::string& path, int* error) {

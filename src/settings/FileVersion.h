@@ -11,7 +11,9 @@ struct stat;
 
 // What tells one version of a file from another: a replaced file has another device or inode, a
 // rewritten one another size or time. The change time moves with every change, even one that sets
-// the modification time back, and no one can set it.
+// the modification time back, and no one can set it. It moves in the file system's steps, though,
+// and a write sets it before its bytes land: two contents can share a version while its times are
+// recent (see Settled).
 struct FileVersion {
     dev_t Device = 0;
     ino_t Inode = 0;
@@ -24,6 +26,20 @@ struct FileVersion {
 
 // The version stat reports.
 FileVersion VersionOf(const struct stat& status);
+
+// The real-time clock, which file times are taken from, in ns.
+std::int64_t FileClockNow();
+
+// How long a file's times may stay as they are while its bytes change: the coarsest step a file
+// system keeps them in (FAT's two seconds), which also covers a write whose bytes land after the
+// times it set.
+inline constexpr std::int64_t FileTimeStep = 2'000'000'000; // ns
+
+// Whether a version taken at `takenAt` (FileClockNow() before the stat) tells every later change:
+// its times lie more than FileTimeStep before that moment, so any write after it gives the file
+// newer ones. What was read of a version that is not settled may be out of date even while the
+// version stays the same, and is to be read again.
+bool Settled(const FileVersion& version, std::int64_t takenAt);
 
 // The version of the regular file at path, a link counting when its target is one. nullopt, with
 // errno's value in *error, when there is none: ENOENT and ENOTDIR for no file, EISDIR for a folder,

@@ -91,4 +91,35 @@ TEST(FileVersionTest, AReplacedOrRewrittenFileIsAnotherVersion) {
     EXPECT_EQ(grown->Inode, replaced->Inode);
 }
 
+// Until its times lie a whole step back, a version may stand for more than one content.
+TEST(FileVersionTest, IsSettledOnlyOnceItsTimesLieAStepBack) {
+    testsupport::TempDir dir;
+    const fs::path file = dir.Path() / "file";
+    const std::int64_t before = FileClockNow();
+    Write(file, "just written");
+    int error = 0;
+    const auto written = CurrentVersion(file.string(), &error);
+    ASSERT_TRUE(written);
+    EXPECT_FALSE(Settled(*written, FileClockNow()));
+    EXPECT_GE(written->Changed, before - FileTimeStep) << "file times and FileClockNow share one clock";
+
+    const std::int64_t t = 1'700'000'000'000'000'000;
+    const struct {
+        std::int64_t modified, changed, takenAt;
+        bool settled;
+    } cases[] = {
+        {t, t, t + FileTimeStep + 1, true},
+        {t, t, t + FileTimeStep, false},
+        {t, t, t + 1'000'000'000, false},
+        {t - 60'000'000'000, t, t + FileTimeStep / 2, false}, // an old modification time set back by hand
+        {t + 60'000'000'000, t, t + FileTimeStep + 1, false}, // a modification time ahead of the clock
+    };
+    for (const auto& c : cases) {
+        FileVersion version = *written;
+        version.Modified = c.modified;
+        version.Changed = c.changed;
+        EXPECT_EQ(Settled(version, c.takenAt), c.settled) << c.modified - t << " " << c.takenAt - t;
+    }
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QLoggingCategory>
 #include <QStringList>
 #include <QtEndian>
 
@@ -18,6 +19,12 @@
 #include <vector>
 
 namespace registry {
+namespace {
+
+// orvane.registry: each read of a hive file, with its size and what came of it.
+Q_LOGGING_CATEGORY(lcRegistry, "orvane.registry", QtWarningMsg)
+
+} // namespace
 
 std::optional<QString> ValueText(const Value& value) {
     if (value.Type != ValueType::String && value.Type != ValueType::ExpandString) return std::nullopt;
@@ -186,8 +193,11 @@ std::optional<QStringList> LinkedKey(HiveKind hive, const QStringList& parts) {
 
 } // namespace
 
-// One .reg file. What was found in it is kept until the file changes: each use opens the file once
-// and compares what fstat says of it (inode, size, change and modification times) with the last time.
+// One .reg file. What was found in it (its format, the index of its sections, where the keys looked
+// for are, whether it comes from 64-bit Windows) is kept until the file changes: each use opens the
+// file once and compares what fstat says of it (device, inode, size, change and modification times)
+// with the last time. That tells every change only once the times have settled (see Settled): until
+// then the same version may hide other bytes, and each use reads the file again.
 class FileRegistry::Hive {
 public:
     Hive(HiveKind kind, std::function<QString()> fileName) : Kind(kind), FileName(std::move(fileName)) {}
@@ -228,7 +238,7 @@ public:
             if (!Format.Valid) return std::nullopt;
             const KeyLocation location = Locate(fd, path);
             if (!location.Exists) return std::nullopt;
-            return ReadKeyValue(fd, Format, Kind, path, location, name);
+            return ReadKeyValue(fd, Format, Kind, path, location, name, IndexOrNull());
         });
     }
 
@@ -236,6 +246,7 @@ private:
     template <typename Use> std::invoke_result_t<Use, int> WithCurrentFile(Use use) {
         const std::lock_guard lock(Mutex);
         const QString name = FileName();
+        const std::int64_t openedAt = FileClockNow();
         // Non-blocking, so that a FIFO named as the file cannot hold the program up; only regular
         // files are read, never devices.
         std::optional<RegularFile> file;
@@ -243,17 +254,35 @@ private:
         // No file (nullopt) is a state of its own, kept like a version.
         std::optional<FileVersion> version;
         if (file && file->IsOpen()) version = file->Version();
-        if (name != CurrentName || version != KnownVersion) {
+        if (name != CurrentName || version != KnownVersion || !KnownSettled) {
             CurrentName = name;
             KnownVersion = version;
+            KnownSettled = !version || Settled(*version, openedAt);
             Locations.clear();
             Wow64.reset();
             Format = version ? ReadRegFileFormat(file->Descriptor()) : RegFileFormat{};
+            Index = Format.Valid ? SectionIndex::Build(file->Descriptor(), Format, Kind) : std::nullopt;
+            if (!version)
+                qCDebug(lcRegistry).noquote() << "read" << name << "no regular file";
+            else if (!Format.Valid)
+                qCDebug(lcRegistry).noquote() << "read" << name << version->Size << "bytes, no registry file";
+            else if (!Index)
+                qCDebug(lcRegistry).noquote()
+                    << "read" << name << version->Size
+                    << "bytes, too many sections to index: each key is looked for in a pass";
+            else
+                qCDebug(lcRegistry).noquote()
+                    << "read" << name << version->Size << "bytes," << Index->Lines().size()
+                    << (KnownSettled
+                            ? "section lines indexed"
+                            : "section lines indexed; its times are recent, so it is read again at each use");
         }
         return use(version ? file->Descriptor() : -1);
     }
 
     static QString Id(const QStringList& path) { return path.join(u'\\').toCaseFolded(); }
+
+    const SectionIndex* IndexOrNull() const { return Index ? &*Index : nullptr; }
 
     static bool Exists(const KeyLocation& location) { return location.Exists; }
 
@@ -281,7 +310,7 @@ private:
             }
         }
         if (missing.empty()) return locations;
-        const std::vector<KeyLocation> found = LocateKeys(fd, Format, Kind, missing);
+        const std::vector<KeyLocation> found = LocateKeys(fd, Format, Kind, missing, IndexOrNull());
         if (Locations.size() + qsizetype(missing.size()) > MaxLocations) Locations.clear();
         for (std::size_t i = 0; i < missing.size(); ++i) {
             locations[missingAt[i]] = found[i];
@@ -290,7 +319,8 @@ private:
         return locations;
     }
 
-    // Each new key looked for costs a pass over the file; a few hundred answers are plenty to keep.
+    // Each new key looked for costs a look through the index, or a pass over a file too large to
+    // index; a few hundred answers are plenty to keep.
     static constexpr qsizetype MaxLocations = 256;
 
     const HiveKind Kind;
@@ -298,7 +328,9 @@ private:
     std::mutex Mutex;
     QString CurrentName;
     std::optional<FileVersion> KnownVersion;
+    bool KnownSettled = false;
     RegFileFormat Format;
+    std::optional<SectionIndex> Index;     // none for a file too large to index: lookups stream it
     QHash<QString, KeyLocation> Locations; // by the key's path, case folded
     std::optional<bool> Wow64;
 };

@@ -68,8 +68,10 @@ public:
 // The registry kept in two .reg files: the machine file holds HKEY_LOCAL_MACHINE, with
 // HKEY_CLASSES_ROOT as its SOFTWARE\Classes; the user file holds HKEY_CURRENT_USER. HKEY_CLASSES_ROOT
 // reads a value from the user's Software\Classes first and from the machine's next. A missing or
-// unreadable file is an empty hive. Files are read when a key is first looked for and again once
-// they change; lookups stream the file, so memory stays bounded however large it is.
+// unreadable file is an empty hive. A file is read once, when a key is first looked for, and again
+// once it changes: that pass indexes its section lines, and a key's values are read from its own
+// sections when they are asked for. Memory stays bounded however large the file is: a file whose
+// index would outgrow MaxIndexBytes is streamed for each key looked for instead.
 // A file that holds a WOW6432Node key where Windows keeps one (HKLM\SOFTWARE, HKLM\SOFTWARE\Classes
 // or HKCU\Software\Classes) is an export from 64-bit Windows, and its 32-bit view follows Windows'
 // redirection rules; each file is judged on its own. Any other file reads the same in every view.

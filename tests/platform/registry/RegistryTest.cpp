@@ -12,16 +12,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -231,10 +236,12 @@ TEST_F(RegistryFiles, CommentsBlankLinesCaseAndLaterLines) {
 "Added"=dword:00000001
 [HKLM\SOFTWARE\Vendor\App]
 "name"="third"
-)",
+)" + QStringLiteral("[H\u212AEY_LOCAL_MACHINE\\SOFTWARE\\Vendor\\App]\n\"Kelvin\"=\"folds to k\"\n"),
                                              Encoding::Utf8)),
                                 Missing);
     const QString key = "SOFTWARE\\Vendor\\App";
+    // Names compare as the registry compares them: the Kelvin sign is a k.
+    EXPECT_EQ(Read(registry, RootKey::LocalMachine, key, "kelvin"), Text(u"folds to k"));
     EXPECT_EQ(Read(registry, RootKey::LocalMachine, key, ""), Text(u"default"));
     EXPECT_EQ(Read(registry, RootKey::LocalMachine, key, "@"), Text(u"default"));
     EXPECT_EQ(Read(registry, RootKey::LocalMachine, "software\\vendor\\APP", "nAmE"), Text(u"third"));
@@ -693,6 +700,198 @@ TEST_F(RegistryFiles, ByteOrderMarksThatAreMissingOrWrong) {
     EXPECT_EQ(Read(registry, RootKey::LocalMachine, "SOFTWARE\\Test", "w"), std::nullopt);
 }
 
+// Random files of section lines in the order exports write them (each a step from the line
+// before), with names that differ in letter case, in characters that fold to ASCII, in surrogates
+// whole and broken, and lines damaged in the ways real files are.
+class SectionFile {
+public:
+    explicit SectionFile(unsigned seed) : Random(seed) {}
+
+    QString Text() {
+        QString text = Pick({V5, V4});
+        for (int i = 0; i < 40; ++i) {
+            Step();
+            text += Section() + '\n';
+            for (int v = Below(4); v > 0; --v)
+                text += ValueLine() + '\n';
+        }
+        return text;
+    }
+
+    // The keys of the file's sections, their parents and the same in other letters, as parts below
+    // the root of either hive.
+    const std::vector<QStringList>& Keys() const { return Lookups; }
+
+private:
+    int Below(int n) { return int(Random() % unsigned(n)); }
+    QString Pick(std::initializer_list<QString> choices) {
+        return choices.begin()[Below(int(choices.size()))];
+    }
+
+    QString Name() {
+        return Pick({"A",
+                     "a",
+                     "B",
+                     "K",
+                     "k",
+                     QStringLiteral("\u212A"),
+                     "s",
+                     QStringLiteral("\u017F"),
+                     QStringLiteral("\u00C4"),
+                     QStringLiteral("\u00E4"),
+                     QStringLiteral("\U0001F600"),
+                     QStringLiteral("\U00010400"),
+                     QStringLiteral("\U00010428"), // a letter in two cases
+                     QString(QChar(0xD83D)),
+                     QString(QChar(0xDE00)),
+                     "x y",
+                     "WOW6432Node",
+                     "wow6432node",
+                     "Classes",
+                     "CLSID",
+                     QString(255, u'n'),
+                     QString(256, u'n')});
+    }
+
+    // The next path: a subkey of the last, a sibling, or a key further up, as an export goes on.
+    void Step() {
+        switch (Below(5)) {
+        case 0:
+        case 1:
+            if (Path.size() < 5) Path.push_back(Name());
+            break;
+        case 2:
+            if (!Path.isEmpty()) Path.back() = Name();
+            break;
+        case 3:
+            if (!Path.isEmpty()) Path.removeLast();
+            break;
+        default:
+            Root = Pick({"HKEY_LOCAL_MACHINE", "HKLM", "hklm", "HKEY_CLASSES_ROOT", "HKCR",
+                         "HKEY_CURRENT_USER", "HKCU", "HKEY_USERS", QStringLiteral("H\u212AEY_LOCAL_MACHINE"),
+                         QStringLiteral("HKEY_LOCAL_MACHIN\u0190")});
+        }
+        QStringList key = Path;
+        if (Root.startsWith("HKEY_CLASSES") || Root == "HKCR") key = QStringList{"SOFTWARE", "Classes"} + key;
+        for (qsizetype n = 0; n <= key.size(); ++n) {
+            QStringList other = key.first(n);
+            for (QString& part : other)
+                part = Below(2) ? part.toUpper() : part.toLower();
+            for (const QStringList& lookup : {key.first(n), other}) {
+                if (std::find(Lookups.begin(), Lookups.end(), lookup) == Lookups.end())
+                    Lookups.push_back(lookup);
+            }
+        }
+    }
+
+    QString Section() {
+        QString path = Root;
+        for (const QString& part : Path)
+            path += '\\' + part;
+        switch (Below(16)) {
+        case 0:
+            return "[-" + path + "]";
+        case 1:
+            return " \t[" + path + "]  ";
+        case 2:
+            return "[" + path + "\\]";
+        case 3:
+            return "[" + path + "\\\\]";
+        case 4:
+            return "[" + path + "\\\\" + Name() + "]";
+        case 5:
+            return "[" + path + "] x";
+        case 6:
+            return "[" + path;
+        case 7:
+            return "\r[" + path + "]";
+        case 8:
+            return "[" + path + "]\r";
+        case 9:
+            return "[-" + Root + "]";
+        default:
+            return "[" + path + "]";
+        }
+    }
+
+    QString ValueLine() {
+        switch (Below(8)) {
+        case 0:
+            return "\"v\"=-";
+        case 1:
+            return "@=\"default " + Name() + "\"";
+        case 2:
+            return "\"v\"=hex:01,02,\\\n  03";
+        case 3:
+            return "\"w\"=\"[HKEY_LOCAL_MACHINE\\" + Name() + "]\"";
+        case 4:
+            return "\"v\"=hex:01,\\";
+        default:
+            return "\"" + Pick({"v", "V", "w"}) + "\"=\"" + Name() + "\"";
+        }
+    }
+
+    std::mt19937 Random;
+    QString Root = "HKEY_LOCAL_MACHINE";
+    QStringList Path;
+    std::vector<QStringList> Lookups;
+};
+
+// The one pass that indexes a file's section lines gives the answers a pass over the whole file for
+// each lookup gives: where a key's sections are, whether it exists, and each of its values.
+TEST_F(RegistryFiles, TheIndexAnswersAsAPassOverTheFileDoes) {
+    int compared = 0;
+    const auto compare = [&](const QString& path, const std::vector<QStringList>& keys) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        const registry::RegFileFormat format = registry::ReadRegFileFormat(fd);
+        for (const registry::HiveKind hive : {registry::HiveKind::Machine, registry::HiveKind::User}) {
+            const auto index = registry::SectionIndex::Build(fd, format, hive);
+            ASSERT_TRUE(index);
+            const auto indexed = registry::LocateKeys(fd, format, hive, keys, &*index);
+            const auto streamed = registry::LocateKeys(fd, format, hive, keys, nullptr);
+            for (std::size_t k = 0; k < keys.size(); ++k) {
+                SCOPED_TRACE(keys[k].join('\\').toStdString());
+                EXPECT_EQ(indexed[k].Exists, streamed[k].Exists);
+                EXPECT_EQ(indexed[k].First, streamed[k].First);
+                EXPECT_EQ(indexed[k].Last, streamed[k].Last);
+                for (const QString name : {"", "v", "V", "w"}) {
+                    EXPECT_EQ(registry::ReadKeyValue(fd, format, hive, keys[k], indexed[k], name, &*index),
+                              registry::ReadKeyValue(fd, format, hive, keys[k], streamed[k], name, nullptr));
+                    compared += streamed[k].Exists;
+                }
+            }
+        }
+        ::close(fd);
+    };
+    for (unsigned seed = 0; seed < 300; ++seed) {
+        SectionFile file(seed);
+        const QString text = file.Text();
+        const Encoding encoding = std::array{Encoding::Utf16, Encoding::Utf8, Encoding::Latin1}[seed % 3];
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", " + Name(encoding));
+        // Latin-1 holds what it can; the rest of the text, in UTF-8 bytes, makes those lines Latin-1.
+        compare(
+            Write(encoding == Encoding::Latin1 ? text.toUtf8() + text.toLatin1() : Encode(text, encoding)),
+            file.Keys());
+        if (HasFailure()) return;
+    }
+    EXPECT_GT(compared, 10000) << "too few keys exist to tell anything";
+
+    // Lines too long to be read: a section line, and blanks up to the limit before a '['.
+    const std::vector<QStringList> keys = {{"SOFTWARE"}, {"SOFTWARE", "Long"}, {"SOFTWARE", "After"}};
+    const QString longName = QString(qsizetype(registry::MaxLineBytes), u'x');
+    const QString blanks = QString(qsizetype(registry::MaxLineBytes), u' ');
+    for (const Encoding encoding : {Encoding::Utf16, Encoding::Utf8}) {
+        SCOPED_TRACE(Name(encoding));
+        compare(
+            Write(Encode(V5 + "[HKLM\\SOFTWARE\\Long]\n\"v\"=\"1\"\n[HKLM\\SOFTWARE\\" + longName +
+                             "]\n\"v\"=\"2\"\n" + blanks + "[HKLM\\SOFTWARE\\Long]\n\"v\"=\"3\"\n" +
+                             blanks.first(blanks.size() / 2 - 8) + "[HKLM\\SOFTWARE\\After]\n\"v\"=\"4\"\n",
+                         encoding)),
+            keys);
+    }
+}
+
 long PeakMemoryKiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -816,6 +1015,109 @@ TEST_F(RegistryFiles, ChangedFilesAreReadAgain) {
     Overwrite(path, hive("back"));
     EXPECT_EQ(key->ReadValue("v"), Text(u"back"));
     EXPECT_EQ(Read(registry, RootKey::LocalMachine, "SOFTWARE\\Test", "v"), Text(u"back"));
+}
+
+// A file whose bytes are replaced through a shared mapping: the first write to the page sets the
+// file's times, the second lands in the page already written and moves none of them. So it goes on
+// any file system when two writes of the same size come closer together than its timestamps tell
+// apart: inode, size and times are all as they were, and only the bytes differ.
+class MappedFile {
+public:
+    MappedFile(const QString& path, const QByteArray& bytes) : Size(std::size_t(bytes.size())) {
+        Fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+        if (Fd < 0) return;
+        void* mapped = ::mmap(nullptr, Size, PROT_READ | PROT_WRITE, MAP_SHARED, Fd, 0);
+        if (mapped != MAP_FAILED) Data = static_cast<char*>(mapped);
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    ~MappedFile() {
+        if (Data) ::munmap(Data, Size);
+        if (Fd >= 0) ::close(Fd);
+    }
+    bool IsOpen() const { return Data != nullptr; }
+    void Put(const QByteArray& bytes) {
+        std::memcpy(Data, bytes.constData(), std::min(Size, std::size_t(bytes.size())));
+    }
+
+private:
+    int Fd = -1;
+    std::size_t Size = 0;
+    char* Data = nullptr;
+};
+
+struct FileTimes {
+    dev_t Device;
+    ino_t Inode;
+    off_t Size;
+    timespec Modified, Changed;
+};
+
+FileTimes TimesOf(const QString& path) {
+    struct stat status {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
+    return {status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
+}
+
+bool SameTimes(const FileTimes& a, const FileTimes& b) {
+    const auto same = [](const timespec& x, const timespec& y) {
+        return x.tv_sec == y.tv_sec && x.tv_nsec == y.tv_nsec;
+    };
+    return a.Device == b.Device && a.Inode == b.Inode && a.Size == b.Size && same(a.Modified, b.Modified) &&
+           same(a.Changed, b.Changed);
+}
+
+TEST_F(RegistryFiles, ARewriteThatLeavesInodeSizeAndTimesAsTheyWereIsReadAgain) {
+    const QString test = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Test]\n";
+    const QString vendor = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor]\n\"v\"=\"vendor\"\n";
+    const struct {
+        const char* what;
+        QString before, after; // of the same length
+        QString key;
+        KeyView view;
+        std::optional<QString> was, now; // the text of "v"; nullopt: the key does not open
+    } cases[] = {
+        {"a value rewritten", test + "\"v\"=\"one\"\n", test + "\"v\"=\"two\"\n", "SOFTWARE\\Test",
+         KeyView::Default, "one", "two"},
+        {"the key renamed", test + "\"v\"=\"one\"\n", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tesx]\n\"v\"=\"one\"\n",
+         "SOFTWARE\\Test", KeyView::Default, "one", std::nullopt},
+        {"another key in its place",
+         test + "\"v\"=\"one\"\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Last]\n\"v\"=\"two\"\n",
+         "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Last]\n\"v\"=\"two\"\n" + test + "\"v\"=\"one\"\n", "SOFTWARE\\Last",
+         KeyView::Default, "two", "two"},
+        {"the file becomes an export from 64-bit Windows",
+         vendor + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Nodf]\n",
+         vendor + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node]\n", "SOFTWARE\\Vendor", KeyView::Registry32,
+         "vendor", std::nullopt},
+    };
+    int unmoved = 0;
+    for (const Encoding encoding : {Encoding::Utf16, Encoding::Utf8}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(Name(encoding)) + ": " + c.what);
+            const QByteArray before = Encode(V5 + c.before, encoding), after = Encode(V5 + c.after, encoding);
+            ASSERT_EQ(before.size(), after.size());
+            const QString path = Write(before);
+            MappedFile mapped(path, before);
+            ASSERT_TRUE(mapped.IsOpen());
+            mapped.Put(before); // the first write through the mapping sets the times
+
+            const FileRegistry registry(path, Missing);
+            const auto text = [&]() -> std::optional<QString> {
+                const auto key = registry.OpenKey(RootKey::LocalMachine, c.key, c.view);
+                if (!key) return std::nullopt;
+                const auto value = key->ReadValue("v");
+                return value ? registry::ValueText(*value) : QString();
+            };
+            EXPECT_EQ(text(), c.was);
+            const FileTimes read = TimesOf(path);
+            mapped.Put(after);
+            // Should the system have written the page back in between, the row still checks an ordinary
+            // rewrite; it is counted only when nothing of the file's status moved.
+            unmoved += SameTimes(read, TimesOf(path)) ? 1 : 0;
+            EXPECT_EQ(text(), c.now);
+        }
+    }
+    if (unmoved == 0) GTEST_SKIP() << "every rewrite moved the file's times here";
 }
 
 // Sets or clears environment variables for one scope.
