@@ -2,11 +2,11 @@
 
 #include "platform/registry/RegFile.h"
 #include "settings/FileVersion.h"
+#include "settings/Logging.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QLoggingCategory>
 #include <QStringList>
 #include <QtEndian>
 
@@ -19,12 +19,6 @@
 #include <vector>
 
 namespace registry {
-namespace {
-
-// orvane.registry: each read of a hive file, with its size and what came of it.
-Q_LOGGING_CATEGORY(lcRegistry, "orvane.registry", QtWarningMsg)
-
-} // namespace
 
 std::optional<QString> ValueText(const Value& value) {
     if (value.Type != ValueType::String && value.Type != ValueType::ExpandString) return std::nullopt;
