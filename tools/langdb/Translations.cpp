@@ -7,6 +7,7 @@
 #include "platform/ado/DatabaseError.h"
 #include "settings/SourceDate.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 
 #include <algorithm>
@@ -435,6 +436,13 @@ std::string CreationDate() {
     const QDateTime when =
         seconds ? QDateTime::fromSecsSinceEpoch(*seconds, Qt::UTC) : QDateTime::currentDateTimeUtc();
     return when.toString(QStringLiteral("yyyy-MM-dd HH:mm+0000")).toStdString();
+}
+
+std::string CellFingerprint(const std::optional<std::string>& text) {
+    if (!text) return "null";
+    const QByteArray digest = QCryptographicHash::hash(QByteArrayView(text->data(), static_cast<qsizetype>(text->size())),
+                                                       QCryptographicHash::Sha256);
+    return digest.left(8).toHex().toStdString();
 }
 
 bool Portable(std::string_view text) {

@@ -24,6 +24,14 @@ namespace langdb {
 
 inline constexpr std::string_view EmptyTranslationMark = "orvane-empty-translation";
 
+// Each entry of an exported file carries the fingerprint of the column's text it was exported with
+// (CellFingerprint), after this mark: "orvane-base: 3f9a0c2b71d4e856". Import compares it with the
+// text the sources hold by then, to tell a translator's change from a change made since the export.
+inline constexpr std::string_view BaseMark = "orvane-base";
+
+// A short fingerprint of a language cell: NULL and every text give different values.
+std::string CellFingerprint(const std::optional<std::string>& text);
+
 // One text as it travels.
 struct TranslationUnit {
     std::string context;
@@ -31,6 +39,10 @@ struct TranslationUnit {
     std::optional<std::string> target; // nullopt: NULL
     std::string reference;
     std::string comment; // for translators: class and design-time text, from a keys file
+    std::string base;    // CellFingerprint(target) when exported; empty in a template
+    // The English the translation was made from, when the English has changed since: the entry
+    // goes out for review (PO: fuzzy with the previous msgid; XLIFF: needs-review-translation).
+    std::optional<std::string> previousSource;
 };
 
 struct TranslationCatalogue {
@@ -90,6 +102,7 @@ struct ReadUnit {
     State state = State::Translated;
     std::string stateName; // "fuzzy", "needs-review-translation", ...
     std::size_t line = 0;
+    std::optional<std::string> base; // the BaseMark fingerprint, when the file kept it
 };
 
 struct TranslationFile {
