@@ -3,6 +3,8 @@
 #include "langdb/Csv.h"
 #include "langdb/Keys.h"
 #include "langdb/SourceFile.h"
+#include "langdb/TranslationKeys.h"
+#include "langdb/TranslationOrigins.h"
 #include "langdb/TranslationFormats.h"
 #include "platform/ado/DatabaseError.h"
 #include "settings/SourceDate.h"
@@ -103,54 +105,6 @@ std::string NormalTag(std::string_view tag) {
     return s;
 }
 
-// A row's key as the program looks it up: a notice's number, or a form text's three names without
-// regard to letter case.
-struct RowKey {
-    bool message = false;
-    std::int32_t id = 0;
-    QString form, control, property;
-
-    std::string Folded() const {
-        return message ? "M" + std::to_string(id) : "F" + FoldedKey(form, control, property).toStdString();
-    }
-    std::string Context() const {
-        return message ? "MessageStrings|" + std::to_string(id)
-                       : (form + u'|' + control + u'|' + property).toStdString();
-    }
-    std::string Reference() const {
-        return message ? "MessageStrings:" + std::to_string(id)
-                       : (form + u'/' + control + u'/' + property).toStdString();
-    }
-};
-
-std::optional<std::int32_t> ParseId(std::string_view text) {
-    std::int32_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-    return value;
-}
-
-// Splits on sep; nullopt unless there are exactly n non-empty parts.
-std::optional<std::vector<QString>> Parts(const QString& text, QChar sep, qsizetype n) {
-    const QStringList parts = text.split(sep);
-    if (parts.size() != n) return std::nullopt;
-    for (const QString& p : parts)
-        if (p.isEmpty()) return std::nullopt;
-    return std::vector<QString>(parts.begin(), parts.end());
-}
-
-// A key as a context ('|' between the parts) or as a reference (':' before a StringID, '/' between
-// a form text's names).
-std::optional<RowKey> ParseKey(const std::string& key, QChar messageSeparator, QChar formSeparator) {
-    const QString text = QString::fromStdString(key);
-    if (const auto p = Parts(text, messageSeparator, 2); p && (*p)[0] == u"MessageStrings") {
-        if (const auto id = ParseId((*p)[1].toStdString())) return RowKey{true, *id, {}, {}, {}};
-        return std::nullopt;
-    }
-    if (const auto p = Parts(text, formSeparator, 3)) return RowKey{false, 0, (*p)[0], (*p)[1], (*p)[2]};
-    return std::nullopt;
-}
-
 // The key of a unit read back: its context, or for a file whose tool dropped or renumbered the
 // context (translate-toolkit's converters do), its one reference.
 std::optional<RowKey> KeyOf(const ReadUnit& unit) {
@@ -176,8 +130,10 @@ struct SourceRow {
 
 class Collector {
 public:
-    Collector(TranslationCatalogue& catalogue, const std::optional<fs::path>& keysFile)
-        : catalogue_(catalogue) {
+    // origins: what the translations of a source folder were made from; nullptr for a database.
+    Collector(TranslationCatalogue& catalogue, const std::optional<fs::path>& keysFile,
+              const TranslationOrigins* origins)
+        : catalogue_(catalogue), origins_(origins) {
         if (!keysFile) return;
         for (FormKey& k : ReadKeysFile(*keysFile))
             keys_.emplace(FoldedKey(k.form, k.control, k.property), std::move(k));
@@ -194,8 +150,15 @@ public:
         unit.context = key->Context();
         unit.reference = key->Reference();
         unit.source = row.english.value_or(std::string());
-        if (!catalogue_.isTemplate) unit.target = row.target;
-        for (const std::string* text : {&unit.context, &unit.source, unit.target ? &*unit.target : nullptr})
+        if (!catalogue_.isTemplate) {
+            unit.target = row.target;
+            unit.base = CellFingerprint(row.target);
+            if (origins_)
+                if (auto previous = origins_->OutdatedSource(catalogue_.column, *key, row.english, row.target))
+                    unit.previousSource = previous->value_or(std::string());
+        }
+        for (const std::string* text : {&unit.context, &unit.source, unit.target ? &*unit.target : nullptr,
+                                        unit.previousSource ? &*unit.previousSource : nullptr})
             if (text && !Portable(*text)) {
                 Warn(row, "holds a control character, which PO and XLIFF files cannot carry; not exported");
                 return;
@@ -240,6 +203,7 @@ private:
     }
 
     TranslationCatalogue& catalogue_;
+    const TranslationOrigins* origins_;
     std::unordered_map<QString, FormKey> keys_;
     std::unordered_set<std::string> seen_;
 };
@@ -396,12 +360,15 @@ TranslationCatalogue CollectTranslations(const fs::path& source, std::string_vie
     TranslationCatalogue catalogue;
     catalogue.column = std::string(column);
     catalogue.isTemplate = options.isTemplate;
-    Collector collector(catalogue, options.keys);
     std::error_code ec;
-    if (fs::is_directory(source, ec))
+    if (fs::is_directory(source, ec)) {
+        const TranslationOrigins origins(source);
+        Collector collector(catalogue, options.keys, options.isTemplate ? nullptr : &origins);
         CollectFromSources(source, column, collector);
-    else
+    } else {
+        Collector collector(catalogue, options.keys, nullptr);
         CollectFromDatabase(source, column, options.database, collector);
+    }
     if (!options.isTemplate) {
         const std::optional<std::string> tag = options.language ? options.language : LanguageTagFor(column);
         if (!tag)
@@ -464,12 +431,46 @@ namespace {
 struct RowPlace {
     std::size_t file = 0;
     std::size_t record = 0;
+    RowKey key;
+};
+
+// A source row's key: a message's StringID, or a form text's three names.
+std::optional<RowKey> KeyOfRecord(const CsvRecord& record, bool message) {
+    const auto& f = record.fields;
+    if (!message) return RowKey{false, 0, FieldText(f[0]), FieldText(f[1]), FieldText(f[2])};
+    const auto id = ParseId(f[0].text);
+    if (!id) return std::nullopt;
+    return RowKey{true, *id, {}, {}, {}};
+}
+
+// The language tables' rows of a source folder by key, the first row of each key as the program
+// reads it.
+struct SourceRows {
+    std::vector<SourceFile> files; // MessageStrings, FormStrings
+    std::vector<std::size_t> english, target;
+    std::unordered_map<std::string, RowPlace> rows;
+
+    SourceRows(const fs::path& folder, std::string_view column) {
+        for (const LanguageTable* layout : {&MessageLayout(), &FormLayout()}) {
+            SourceFile& source = files.emplace_back(folder / layout->file);
+            source.CheckKeys(*layout);
+            english.push_back(source.English());
+            target.push_back(LanguageColumn(source, *layout, column));
+            const bool message = layout == &MessageLayout();
+            for (std::size_t r = 1; r < source.records.size(); ++r)
+                if (const std::optional<RowKey> key = KeyOfRecord(source.records[r], message))
+                    rows.emplace(key->Folded(), RowPlace{files.size() - 1, r, *key});
+        }
+    }
+
+    const CsvField& English(const RowPlace& p) const { return files[p.file].records[p.record].fields[english[p.file]]; }
+    const CsvField& Target(const RowPlace& p) const { return files[p.file].records[p.record].fields[target[p.file]]; }
 };
 
 } // namespace
 
 ImportResult ImportTranslations(const fs::path& folder, std::string_view column, const TranslationFile& file,
-                                const std::optional<std::string>& language) {
+                                const std::optional<std::string>& language, const ImportRules& rules) {
     if (Upper(column) == EnglishColumn)
         throw SourceError(folder.string(), std::string(EnglishColumn) +
                                                " is the source language: its texts are edited in the sources");
@@ -500,31 +501,9 @@ ImportResult ImportTranslations(const fs::path& folder, std::string_view column,
                                   (it->second ? " (first at line " + std::to_string(it->second) + ")" : ""));
     }
 
-    std::vector<SourceFile> sources;
-    std::vector<std::size_t> english, target;
-    std::unordered_map<std::string, RowPlace> rows;
-    for (const LanguageTable* layout : {&MessageLayout(), &FormLayout()}) {
-        SourceFile& source = sources.emplace_back(folder / layout->file);
-        source.CheckKeys(*layout);
-        english.push_back(source.English());
-        target.push_back(LanguageColumn(source, *layout, column));
-        const bool message = layout == &MessageLayout();
-        for (std::size_t r = 1; r < source.records.size(); ++r) {
-            const auto& f = source.records[r].fields;
-            RowKey key;
-            key.message = message;
-            if (message) {
-                const auto id = ParseId(f[0].text);
-                if (!id) continue;
-                key.id = *id;
-            } else {
-                key.form = FieldText(f[0]);
-                key.control = FieldText(f[1]);
-                key.property = FieldText(f[2]);
-            }
-            rows.emplace(key.Folded(), RowPlace{sources.size() - 1, r});
-        }
-    }
+    SourceRows source(folder, column);
+    const std::vector<SourceFile>& sources = source.files;
+    TranslationOrigins origins(folder);
 
     ImportResult result;
     std::vector<std::map<std::size_t, std::optional<std::string>>> edits(sources.size());
@@ -537,27 +516,44 @@ ImportResult ImportTranslations(const fs::path& folder, std::string_view column,
             continue;
         }
         const std::optional<RowKey> key = KeyOf(unit);
-        const auto place = key ? rows.find(key->Folded()) : rows.end();
-        if (place == rows.end()) {
+        const auto found = key ? source.rows.find(key->Folded()) : source.rows.end();
+        if (found == source.rows.end()) {
             skip(SkippedUnit::Why::UnknownKey, "");
             continue;
         }
+        const RowPlace& place = found->second;
         if (unit.state == ReadUnit::State::NotFinal) {
             skip(SkippedUnit::Why::NotFinal, unit.stateName);
             continue;
         }
-        const SourceFile& source = sources[place->second.file];
-        const auto& fields = source.records[place->second.record].fields;
-        const CsvField& englishField = fields[english[place->second.file]];
+        const CsvField& englishField = source.English(place);
         if (englishField.text != unit.source) {
             skip(SkippedUnit::Why::SourceChanged, englishField.text);
             continue;
         }
-        if (FieldValue(fields[target[place->second.file]]) == unit.target) {
+        const std::optional<std::string> english = FieldValue(englishField);
+        const std::optional<std::string> cell = FieldValue(source.Target(place));
+        if (cell == unit.target) {
             ++result.unchanged;
+            // A translation sent out for review because its English changed, and sent back as it was.
+            if (origins.OutdatedSource(column, place.key, english, cell)) {
+                origins.Record(column, place.key, english, cell);
+                ++result.reviewed;
+            }
             continue;
         }
-        edits[place->second.file][place->second.record] = unit.target;
+        if (!unit.target && !rules.clearUntranslated && cell) {
+            ++result.keptTranslated;
+            continue;
+        }
+        // The cell as the file was exported with it, when the file says; a NULL cell loses nothing.
+        const bool changedSinceExport = unit.base ? *unit.base != CellFingerprint(cell) : true;
+        if (cell && changedSinceExport && !rules.theirs) {
+            result.conflicts.push_back({ShownKey(unit), unit.line, *cell, unit.target, unit.base.has_value()});
+            continue;
+        }
+        edits[place.file][place.record] = unit.target;
+        origins.Record(column, place.key, english, unit.target);
         ++result.changed;
         if (!unit.target) ++result.untranslated;
     }
@@ -565,24 +561,58 @@ ImportResult ImportTranslations(const fs::path& folder, std::string_view column,
     std::vector<std::pair<const SourceFile*, std::string>> writes; // all prepared before the first is written
     for (std::size_t s = 0; s < sources.size(); ++s) {
         if (edits[s].empty()) continue;
-        const SourceFile& source = sources[s];
+        const SourceFile& file = sources[s];
         std::string out;
-        out.reserve(source.data.size());
+        out.reserve(file.data.size());
         std::size_t cursor = 0;
         for (const auto& [record, value] : edits[s]) {
-            const CsvField& field = source.records[record].fields[target[s]];
-            out.append(source.data, cursor, field.begin - cursor);
+            const CsvField& field = file.records[record].fields[source.target[s]];
+            out.append(file.data, cursor, field.begin - cursor);
             out += EncodeField(value);
             cursor = field.end;
         }
-        out.append(source.data, cursor);
-        writes.emplace_back(&source, std::move(out));
+        out.append(file.data, cursor);
+        writes.emplace_back(&file, std::move(out));
     }
-    for (const auto& [source, bytes] : writes) {
-        WriteAtomically(source->path, bytes);
-        result.written.push_back(source->path.filename().string());
+    // The record last: should a write fail in between, a cell whose record is older than its text
+    // is one without a record, never called outdated.
+    for (const auto& [file, bytes] : writes) {
+        WriteAtomically(file->path, bytes);
+        result.written.push_back(file->path.filename().string());
+    }
+    if (origins.Changed()) {
+        WriteAtomically(origins.Path(), origins.Bytes());
+        result.written.push_back(origins.Path().filename().string());
     }
     return result;
+}
+
+std::vector<OutdatedTranslation> FindOutdatedTranslations(const fs::path& folder) {
+    std::vector<OutdatedTranslation> found;
+    const TranslationOrigins origins(folder);
+    if (origins.Empty()) return found;
+    for (const LanguageTable* layout : {&MessageLayout(), &FormLayout()}) {
+        SourceFile file(folder / layout->file);
+        file.CheckKeys(*layout);
+        const std::size_t english = file.English();
+        const bool message = layout == &MessageLayout();
+        std::unordered_set<std::string> seen;
+        for (std::size_t r = 1; r < file.records.size(); ++r) {
+            const auto& f = file.records[r].fields;
+            const std::optional<RowKey> key = KeyOfRecord(file.records[r], message);
+            if (!key || !seen.insert(key->Folded()).second) continue; // a row the program never reads
+            for (std::size_t c = layout->keys.size(); c < file.names.size(); ++c) {
+                if (c == english) continue;
+                if (auto previous = origins.OutdatedSource(file.names[c], *key, FieldValue(f[english]), FieldValue(f[c])))
+                    found.push_back({file.names[c], key->Context(),
+                                     file.path.filename().string() + ":" + std::to_string(file.records[r].line),
+                                     *previous, FieldValue(f[english])});
+            }
+        }
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const OutdatedTranslation& a, const OutdatedTranslation& b) { return a.column < b.column; });
+    return found;
 }
 
 } // namespace langdb

@@ -123,21 +123,55 @@ struct SkippedUnit {
     std::size_t line = 0;
 };
 
+// A translated cell that the file would change although it changed in the sources after the file
+// was exported (or the file does not say what it was exported from): kept, unless asked otherwise.
+struct ImportConflict {
+    std::string key;
+    std::size_t line = 0;
+    std::string sources;               // the cell's text
+    std::optional<std::string> file;   // the file's text; nullopt for an untranslated entry
+    bool fileKnowsItsBase = true;      // false when the entry carries no BaseMark
+};
+
+struct ImportRules {
+    // An untranslated entry clears a translated cell; otherwise it leaves it as it is.
+    bool clearUntranslated = false;
+    // The file's text replaces a cell that changed since the export.
+    bool theirs = false;
+};
+
 struct ImportResult {
     std::size_t changed = 0;      // texts written
     std::size_t untranslated = 0; // of those, set to NULL
     std::size_t unchanged = 0;
+    std::size_t keptTranslated = 0; // untranslated entries that left a translated cell as it was
+    std::size_t reviewed = 0;       // unchanged translations confirmed for a changed English
     std::vector<SkippedUnit> skipped;
-    std::vector<std::string> written; // file names
+    std::vector<ImportConflict> conflicts; // kept as the sources have them
+    std::vector<std::string> written;      // file names
 };
 
-// Writes the translations of file into column of MessageStrings.csv and FormStrings.csv in folder.
+// Writes the translations of file into column of MessageStrings.csv and FormStrings.csv in folder,
+// and records in TranslationOrigins.csv which English each translation written was made from.
 // Only the fields whose value changes are rewritten; every other byte stays. Not-final, obsolete and
 // unknown entries and entries whose English text differs from the row's are not imported and are
-// listed. Throws SourceError, and writes nothing, for a file for another language, a context given
-// twice, or a column the sources lack.
+// listed. A translated cell is never cleared by an untranslated entry, nor replaced when it changed
+// after the export, unless rules say so. Throws SourceError, and writes nothing, for a file for
+// another language, a context given twice, or a column the sources lack.
 ImportResult ImportTranslations(const std::filesystem::path& folder, std::string_view column,
                                 const TranslationFile& file,
-                                const std::optional<std::string>& language = std::nullopt);
+                                const std::optional<std::string>& language = std::nullopt,
+                                const ImportRules& rules = {});
+
+// Translations made from an English text that has changed since, per the folder's
+// TranslationOrigins.csv.
+struct OutdatedTranslation {
+    std::string column;  // as the sources name it
+    std::string key;     // as a context
+    std::string where;   // "file:line" of the row
+    std::optional<std::string> previousEnglish;
+    std::optional<std::string> english;
+};
+std::vector<OutdatedTranslation> FindOutdatedTranslations(const std::filesystem::path& folder);
 
 } // namespace langdb

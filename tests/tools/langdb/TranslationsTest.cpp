@@ -163,7 +163,8 @@ TEST(Translations, ImportWritesTranslatedEntriesAndListsTheRest) {
                                  "msgctxt \"frmMain|btNone|Caption\"\nmsgid \"x\"\nmsgstr \"y\"\n\n"
                                  "#: frmMain/BTCLOSE/caption\nmsgid \"&Close\"\nmsgstr \"&Clore\"\n\n"
                                  "#~ msgctxt \"MessageStrings|207\"\n#~ msgid \"No match!\"\n#~ msgstr \"Non.\"\n");
-    const Outcome in = test::Run({"import", dir.Path().string(), "FRENCH", (dir / "fr.po").string()});
+    const Outcome in = test::Run({"import", dir.Path().string(), "FRENCH", (dir / "fr.po").string(), "--theirs",
+                                  "--clear-untranslated"});
     ASSERT_EQ(in.status, 0) << in.err;
     EXPECT_EQ(ReadFile(dir / "MessageStrings.csv"), MessagesAfterImport);
     // A key without its context comes back through its reference, in any letter case.
@@ -176,7 +177,7 @@ TEST(Translations, ImportWritesTranslatedEntriesAndListsTheRest) {
                           po + ":29: warning: frmMain|btNone|Caption: not imported: no such row in the sources\n" +
                           po + ":37: warning: MessageStrings|207: not imported: an obsolete entry\n" +
                           "FRENCH: 4 texts changed (1 now untranslated), 0 unchanged, 4 not imported; wrote "
-                          "MessageStrings.csv, FormStrings.csv\n");
+                          "MessageStrings.csv, FormStrings.csv, TranslationOrigins.csv\n");
 }
 
 TEST(Translations, ImportReadsXliffStates) {
@@ -194,7 +195,8 @@ TEST(Translations, ImportReadsXliffStates) {
                   "<group>" + unit("MessageStrings|210", "Empty.", "<target state=\"translated\"/>") + "</group>" +
                   unit("frmMain|btClose|Caption", "&amp;Close", "<target>&amp;Clore&#13;</target>") +
                   "</body></file></xliff>\n");
-    const Outcome in = test::Run({"import", dir.Path().string(), "FRENCH", (dir / "fr.xlf").string()});
+    const Outcome in = test::Run({"import", dir.Path().string(), "FRENCH", (dir / "fr.xlf").string(), "--theirs",
+                                  "--clear-untranslated"});
     ASSERT_EQ(in.status, 0) << in.err;
     EXPECT_EQ(ReadFile(dir / "MessageStrings.csv"), MessagesAfterImport);
     EXPECT_EQ(ReadFile(dir / "FormStrings.csv"), "FormName,ControlName,PropertyName,ENGLISH_US,FRENCH\n"
@@ -257,6 +259,170 @@ TEST(Translations, BadInputNamesFileAndLineAndChangesNothing) {
         EXPECT_EQ(in.err.rfind((dir / c.file).string() + ":" + c.expected, 0), 0u) << c.name << "\n" << in.err;
         EXPECT_EQ(ReadFile(dir / "MessageStrings.csv"), SmallMessages) << c.name;
         EXPECT_EQ(ReadFile(dir / "FormStrings.csv"), SmallForms) << c.name;
+    }
+}
+
+// A second round of translation, as ImportTranslations sees it: cells translated or changed in the
+// sources since the file was exported are newer work, and the rules decide what the file may change.
+constexpr std::string_view RoundMessages = "StringID,ENGLISH_US,FRENCH\n"
+                                           "207,Insert,Ins\xC3\xA9rer\n"
+                                           "208,Delete,Supprimer\n"
+                                           "209,Edit,Modifier!\n"
+                                           "210,Post,Valider\n"
+                                           "211,Cancel,\n"
+                                           "212,Refresh,Actualiser\n"
+                                           "213,Close,Fermer\n";
+
+TranslationFile SecondRoundFile() {
+    using T = std::optional<std::string>;
+    auto unit = [](std::string id, std::string source, T target, T base, std::size_t line) {
+        ReadUnit u;
+        u.context = "MessageStrings|" + id;
+        u.source = std::move(source);
+        u.target = std::move(target);
+        u.base = std::move(base);
+        u.line = line;
+        return u;
+    };
+    TranslationFile file;
+    file.path = "fr.po";
+    file.language = "fr";
+    file.units = {
+        unit("207", "Insert", T(), CellFingerprint(T()), 10),                    // translated since
+        unit("208", "Delete", T(), CellFingerprint(T("Supprimer")), 20),         // untranslated by the translator
+        unit("209", "Edit", T("\xC3\x89" "diter"), CellFingerprint(T("Modifier")), 30), // changed in both
+        unit("210", "Post", T("Enregistrer"), CellFingerprint(T("Valider")), 40), // the translator's change
+        unit("211", "Cancel", T("Annuler"), CellFingerprint(T("Abandonner")), 50), // cleared since: nothing lost
+        unit("212", "Refresh", T("Rafra\xC3\xAE" "chir"), T(), 60),               // no record of the export
+        unit("213", "Close", T("Fermer"), T(), 70),                               // the same text
+    };
+    return file;
+}
+
+TEST(Translations, ImportKeepsNewerWorkUnlessAsked) {
+    struct Case {
+        const char* name;
+        ImportRules rules;
+        std::map<std::string, std::optional<std::string>> cells; // those that change
+        std::vector<std::size_t> conflictLines;
+        std::size_t kept;
+    };
+    using T = std::optional<std::string>;
+    const Case cases[] = {
+        {"default", {}, {{"210", T("Enregistrer")}, {"211", T("Annuler")}}, {30, 60}, 2},
+        {"--theirs", {false, true},
+         {{"209", T("\xC3\x89" "diter")}, {"210", T("Enregistrer")}, {"211", T("Annuler")}, {"212", T("Rafra\xC3\xAE" "chir")}},
+         {},
+         2},
+        // Clearing is the translator's change where the cell is as exported; otherwise a conflict.
+        {"--clear-untranslated", {true, false}, {{"208", T()}, {"210", T("Enregistrer")}, {"211", T("Annuler")}}, {10, 30, 60}, 0},
+        {"both", {true, true},
+         {{"207", T()}, {"208", T()}, {"209", T("\xC3\x89" "diter")}, {"210", T("Enregistrer")}, {"211", T("Annuler")},
+          {"212", T("Rafra\xC3\xAE" "chir")}},
+         {},
+         0},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        WriteFile(dir / "MessageStrings.csv", RoundMessages);
+        WriteFile(dir / "FormStrings.csv", SmallForms);
+        const ImportResult result = ImportTranslations(dir.Path(), "FRENCH", SecondRoundFile(), std::nullopt, c.rules);
+        const TranslationCatalogue after = CollectTranslations(dir.Path(), "FRENCH");
+        std::map<std::string, std::optional<std::string>> before;
+        for (const CsvRecord& r : ParseCsv("before", std::string(RoundMessages)))
+            if (r.line > 1) before[r.fields[0].text] = r.fields[2].isNull ? T() : T(r.fields[2].text);
+        for (const TranslationUnit& u : after.units) {
+            if (!u.context.starts_with("MessageStrings|")) continue;
+            const std::string id = u.context.substr(15);
+            const auto changed = c.cells.find(id);
+            EXPECT_EQ(u.target, changed != c.cells.end() ? changed->second : before[id]) << c.name << " " << id;
+        }
+        std::vector<std::size_t> lines;
+        for (const ImportConflict& conflict : result.conflicts)
+            lines.push_back(conflict.line);
+        EXPECT_EQ(lines, c.conflictLines) << c.name;
+        EXPECT_EQ(result.keptTranslated, c.kept) << c.name;
+        EXPECT_EQ(result.changed, c.cells.size()) << c.name;
+    }
+
+    // What a conflict says: both texts, and whether the file knew what it was exported from.
+    TempDir dir;
+    WriteFile(dir / "MessageStrings.csv", RoundMessages);
+    WriteFile(dir / "FormStrings.csv", SmallForms);
+    WriteFile(dir / "fr.po", PoHeader("fr") + "msgctxt \"MessageStrings|212\"\nmsgid \"Refresh\"\nmsgstr \"Rafra\xC3\xAE" "chir\"\n");
+    const Outcome in = test::Run({"import", dir.Path().string(), "FRENCH", (dir / "fr.po").string()});
+    EXPECT_EQ(in.status, 0);
+    EXPECT_EQ(in.err, (dir / "fr.po").string() +
+                          ":7: conflict: MessageStrings|212: the sources have \"Actualiser\"; the file, which does "
+                          "not say what it was exported from, has \"Rafra\xC3\xAE" "chir\"; kept the sources' text "
+                          "(--theirs takes the file's)\n"
+                          "FRENCH: 0 texts changed, 0 unchanged, 0 not imported, 1 conflicts; wrote nothing\n");
+    EXPECT_EQ(ReadFile(dir / "MessageStrings.csv"), RoundMessages);
+}
+
+// The record of what each translation was made from: written on import, it makes a translation
+// whose English changed outdated, until a reviewed one comes back; a cell edited by hand has no
+// record that speaks for it.
+TEST(Translations, TranslationsOfChangedEnglishAreOutdatedUntilReviewed) {
+    using T = std::optional<std::string>;
+    TempDir dir;
+    WriteFile(dir / "MessageStrings.csv", RoundMessages);
+    WriteFile(dir / "FormStrings.csv", SmallForms);
+    TranslationFile file = SecondRoundFile();
+    ASSERT_EQ(ImportTranslations(dir.Path(), "FRENCH", file).changed, 2u); // 210 and 211
+    EXPECT_TRUE(FindOutdatedTranslations(dir.Path()).empty());
+    EXPECT_EQ(ReadFile(dir / "TranslationOrigins.csv"),
+              "Language,Key,English,Translation\n"
+              "FRENCH,MessageStrings|210,Post,"
+                  + CellFingerprint(T("Enregistrer")) + "\nFRENCH,MessageStrings|211,Cancel," +
+                  CellFingerprint(T("Annuler")) + "\n");
+
+    // The English of both changes; 211's translation is then edited by hand.
+    std::string messages = ReadFile(dir / "MessageStrings.csv");
+    messages.replace(messages.find("210,Post,"), 9, "210,Save,");
+    messages.replace(messages.find("211,Cancel,Annuler"), 18, "211,Abort,Abandonner");
+    WriteFile(dir / "MessageStrings.csv", messages);
+    const std::vector<OutdatedTranslation> outdated = FindOutdatedTranslations(dir.Path());
+    ASSERT_EQ(outdated.size(), 1u);
+    EXPECT_EQ(outdated[0].key, "MessageStrings|210");
+    EXPECT_EQ(outdated[0].column, "FRENCH");
+    EXPECT_EQ(outdated[0].where, "MessageStrings.csv:5");
+    EXPECT_EQ(outdated[0].previousEnglish, T("Post"));
+    EXPECT_EQ(outdated[0].english, T("Save"));
+
+    // Export sends it for review with the English it was made from; a template knows nothing of it.
+    for (const bool isTemplate : {false, true}) {
+        ExportOptions options;
+        options.isTemplate = isTemplate;
+        const TranslationCatalogue catalogue = CollectTranslations(dir.Path(), "FRENCH", options);
+        for (const TranslationUnit& u : catalogue.units) {
+            EXPECT_EQ(u.previousSource, u.context == "MessageStrings|210" && !isTemplate ? T("Post") : T())
+                << u.context;
+            EXPECT_EQ(u.base.empty(), isTemplate) << u.context;
+        }
+    }
+
+    // The translator confirms the translation for the new English: no longer outdated, the cell as it was.
+    ReadUnit reviewed;
+    reviewed.context = "MessageStrings|210";
+    reviewed.source = "Save";
+    reviewed.target = "Enregistrer";
+    reviewed.base = CellFingerprint(T("Enregistrer"));
+    file.units = {reviewed};
+    const ImportResult result = ImportTranslations(dir.Path(), "FRENCH", file);
+    EXPECT_EQ(result.reviewed, 1u);
+    EXPECT_EQ(result.changed, 0u);
+    EXPECT_EQ(result.written, std::vector<std::string>{"TranslationOrigins.csv"});
+    EXPECT_TRUE(FindOutdatedTranslations(dir.Path()).empty());
+    EXPECT_EQ(ReadFile(dir / "MessageStrings.csv"), messages);
+
+    // A record file edited into something unreadable is an error with its place, not a silent loss.
+    WriteFile(dir / "TranslationOrigins.csv", "Language,Key,English,Translation\nFRENCH,MessageStrings|210\n");
+    try {
+        FindOutdatedTranslations(dir.Path());
+        ADD_FAILURE() << "no error";
+    } catch (const SourceError& e) {
+        EXPECT_EQ(e.Line(), 2u);
     }
 }
 
