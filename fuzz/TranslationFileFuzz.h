@@ -109,7 +109,7 @@ inline int CheckTranslationFile(const std::uint8_t* data, std::size_t size, lang
             (unit.target && !langdb::Portable(*unit.target)) || !ValidUtf8(reference) ||
             !langdb::Portable(reference) || !seen.emplace(unit.context, unit.source).second)
             continue;
-        catalogue.units.push_back({unit.context, unit.source, unit.target, reference, {}});
+        catalogue.units.push_back({unit.context, unit.source, unit.target, reference, {}, {}, {}});
     }
     const std::filesystem::path output = workspace.Path("written" + extension);
     langdb::WriteTranslations(catalogue, output, format);

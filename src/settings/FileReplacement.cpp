@@ -192,22 +192,22 @@ Replacement::~Replacement() {
 void Replacement::Reserve(std::size_t size) {
     const FileSizeLimitFailsWrites sizeLimit;
     if (size != 0 && ::fallocate(fd_, 0, 0, static_cast<off_t>(size)) != 0 && errno != EOPNOTSUPP && errno != ENOSYS)
-        throw FileError(temporary_, "cannot write", errno);
+        throw FileError(target_, "cannot write", errno);
 }
 
 void Replacement::Write(std::string_view bytes) {
     const FileSizeLimitFailsWrites sizeLimit;
-    WriteAll(fd_, bytes, temporary_);
+    WriteAll(fd_, bytes, target_);
 }
 
 void Replacement::Sync() {
-    if (hadOld_ && ::fchmod(fd_, oldMode_) != 0) throw FileError(temporary_, "cannot write", errno);
+    if (hadOld_ && ::fchmod(fd_, oldMode_) != 0) throw FileError(target_, "cannot write", errno);
     // The data must be on disk before the name points at it: a rename alone may reach the disk first
     // and leave an empty file where a good one stood.
-    if (::fdatasync(fd_) != 0) throw FileError(temporary_, "cannot write", errno);
+    if (::fdatasync(fd_) != 0) throw FileError(target_, "cannot write", errno);
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) throw FileError(temporary_, "cannot write", errno);
+    if (::close(fd) != 0) throw FileError(target_, "cannot write", errno);
 }
 
 void Replacement::Keep() {

@@ -12,12 +12,14 @@
 #include "langdb/Translations.h"
 #include "platform/ado/DatabaseError.h"
 #include "platform/jet/Text.h"
+#include "settings/FileReplacement.h"
 #include "settings/WellKnownNames.h"
 
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -584,6 +586,52 @@ int RunImport(const Arguments& args, const Output& output) {
     return ExitOk;
 }
 
+// The folder a command writes in, whose one writer it must be: the sources it edits, or the folder
+// of its output. None for a command that only reads, or writes into a stream.
+std::optional<std::string> WrittenFolder(std::string_view command, const Arguments& args) {
+    const auto folderOf = [](const std::string& output) -> std::optional<std::string> {
+        if (output == "-") return std::nullopt;
+        const std::filesystem::path path(output);
+        std::error_code ec;
+        const auto status = std::filesystem::status(path, ec);
+        if (!ec && !std::filesystem::is_regular_file(status) && std::filesystem::exists(status)) return std::nullopt;
+        const std::filesystem::path parent = std::filesystem::weakly_canonical(path, ec).parent_path();
+        return ec || parent.empty() ? path.parent_path().string() : parent.string();
+    };
+    if (command == "import" || command == "pseudo" || command == "update" || command == "add-language")
+        return args.positional[0];
+    if (command == "build" || command == "export") return folderOf(args.positional[1 + (command == "export")]);
+    if (command == "extract") return folderOf(args.positional[2]);
+    if (command == "dump") return folderOf(args.positional[1]);
+    return std::nullopt;
+}
+
+// One writer at a time in a folder: the second waits. Before anything is read, a change that a
+// killed run left halfway is finished, and its temporary files are removed.
+std::unique_ptr<WriterLock> TakeFolder(const std::string& folder, const Output& output) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder.empty() ? "." : folder, ec)) return nullptr; // the command says why
+    std::unique_ptr<WriterLock> lock;
+    try {
+        lock = std::make_unique<WriterLock>(folder.empty() ? "." : folder, [&] {
+            output.err << Program << ": waiting for another command that writes in " << folder << "\n" << std::flush;
+        });
+        const FolderRecovery recovery = RecoverFolder(folder.empty() ? "." : folder);
+        if (!recovery.finished.empty()) {
+            output.err << Program << ": finished the interrupted change of " << folder << ":";
+            for (const std::string& name : recovery.finished)
+                output.err << " " << name;
+            output.err << "\n";
+        }
+        if (!recovery.removed.empty())
+            output.err << Program << ": removed " << recovery.removed.size()
+                       << " temporary files an interrupted run left in " << folder << "\n";
+    } catch (const FileError& e) {
+        throw SourceError(e.Path(), e.what() + e.Path().size() + 2);
+    }
+    return lock;
+}
+
 const Command* FindCommand(std::string_view name) {
     for (const Command& c : Commands)
         if (c.name == name) return &c;
@@ -624,7 +672,10 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     try {
         const auto parsed = ParseArguments(*command, {args.begin() + 1, args.end()}, out);
         if (!parsed) return ExitOk;
-        return command->run(*parsed, {out, err, errIsTerminal});
+        const Output output{out, err, errIsTerminal};
+        std::unique_ptr<WriterLock> lock;
+        if (const auto folder = WrittenFolder(command->name, *parsed)) lock = TakeFolder(*folder, output);
+        return command->run(*parsed, output);
     } catch (const UsageError& e) {
         err << Program << ": " << e.message << "\n\n";
         PrintCommandUsage(err, *command);

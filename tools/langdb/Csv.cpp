@@ -1,5 +1,7 @@
 #include "langdb/Csv.h"
 
+#include "settings/FileReplacement.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -196,20 +198,13 @@ void CsvWriter::EndRecord() {
 
 std::string ReadWholeFile(const std::filesystem::path& path) {
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) throw SourceError(path.string(), "file not found");
+    if (path != "-" && !std::filesystem::exists(path, ec)) throw SourceError(path.string(), "file not found");
     if (std::filesystem::is_directory(path, ec)) throw SourceError(path.string(), "is a folder, not a file");
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!f) throw SourceError(path.string(), std::string("cannot open: ") + std::strerror(errno));
-    std::string data;
-    if (const auto size = std::filesystem::file_size(path, ec); !ec)
-        data.reserve(static_cast<std::size_t>(size));
-    char buffer[1 << 16];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f.get())) > 0)
-        data.append(buffer, n);
-    if (std::ferror(f.get()))
-        throw SourceError(path.string(), std::string("cannot read: ") + std::strerror(errno));
-    return data;
+    try {
+        return ReadWhole(path.string()); // a FIFO or "-" once, as a stream; never waiting for a writer
+    } catch (const FileError& e) {
+        throw SourceError(path.string(), std::string("cannot read: ") + std::strerror(e.Error()));
+    }
 }
 
 std::vector<CsvRecord> ParseCsv(std::string fileName, std::string data) {

@@ -1,9 +1,10 @@
 #include "langdb/SourceFile.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include "settings/FileReplacement.h"
+
 
 #include <algorithm>
+#include <cstring>
 
 namespace langdb {
 
@@ -55,11 +56,26 @@ std::string EncodeField(const std::optional<std::string>& text) {
 }
 
 void WriteAtomically(const fs::path& path, const std::string& bytes) {
-    QSaveFile file(QFile::decodeName(path.c_str()));
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
-        !file.commit())
-        throw SourceError(path.string(), "cannot write: " + file.errorString().toStdString());
+    try {
+        WriteWhole(path.string(), bytes);
+    } catch (const FileError& e) {
+        throw SourceError(path.string(), std::string("cannot write: ") + std::strerror(e.Error()));
+    }
+}
+
+void ReplaceTogether(const fs::path& folder, const std::vector<std::pair<fs::path, std::string>>& files) {
+    std::string current;
+    try {
+        FileChange change(folder.string());
+        for (const auto& [path, bytes] : files) {
+            current = path.string();
+            change.Replace(path.filename().string(), bytes);
+        }
+        current = folder.string();
+        change.Commit();
+    } catch (const FileError& e) {
+        throw SourceError(e.Path().empty() ? current : e.Path(), std::string("cannot write: ") + std::strerror(e.Error()));
+    }
 }
 
 } // namespace langdb

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace langdb {
@@ -38,8 +39,16 @@ struct SourceFile {
 // An unquoted empty field for NULL, else the text quoted only where it must be.
 std::string EncodeField(const std::optional<std::string>& text);
 
-// Writes bytes under a temporary name beside path and renames it over path. Throws SourceError.
+// Writes bytes as the new content of path: a regular file through a synced temporary file beside it,
+// renamed over it (symbolic links followed); a stream is written into. Throws SourceError naming the
+// file and the system's reason.
 void WriteAtomically(const std::filesystem::path& path, const std::string& bytes);
+
+// Replaces files of folder (each named by a path in folder) all together: after a failure or a
+// kill, every one is old or every one new (the next writer of the folder finishes an interrupted
+// change). Throws SourceError.
+void ReplaceTogether(const std::filesystem::path& folder,
+                     const std::vector<std::pair<std::filesystem::path, std::string>>& files);
 
 inline QString FieldText(const CsvField& f) {
     return QString::fromStdString(f.text);

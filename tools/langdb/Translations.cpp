@@ -574,16 +574,14 @@ ImportResult ImportTranslations(const fs::path& folder, std::string_view column,
         out.append(file.data, cursor);
         writes.emplace_back(&file, std::move(out));
     }
-    // The record last: should a write fail in between, a cell whose record is older than its text
-    // is one without a record, never called outdated.
-    for (const auto& [file, bytes] : writes) {
-        WriteAtomically(file->path, bytes);
-        result.written.push_back(file->path.filename().string());
-    }
-    if (origins.Changed()) {
-        WriteAtomically(origins.Path(), origins.Bytes());
-        result.written.push_back(origins.Path().filename().string());
-    }
+    // The sources and their record change together, or not at all.
+    std::vector<std::pair<fs::path, std::string>> changes;
+    for (auto& [file, bytes] : writes)
+        changes.emplace_back(file->path, std::move(bytes));
+    if (origins.Changed()) changes.emplace_back(origins.Path(), origins.Bytes());
+    ReplaceTogether(folder, changes);
+    for (const auto& [path, bytes] : changes)
+        result.written.push_back(path.filename().string());
     return result;
 }
 

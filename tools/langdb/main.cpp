@@ -1,4 +1,5 @@
 #include "langdb/CommandLine.h"
+#include "settings/FileReplacement.h"
 #include "settings/FileSizeLimit.h"
 
 #include <iostream>
@@ -7,6 +8,8 @@
 int main(int argc, char** argv) {
     // A file written past the size limit fails like any other write: its command reports it.
     IgnoreFileSizeSignal();
+    // Ctrl-C or a kill while a file is written leaves no temporary file behind.
+    RemoveTemporaryFilesOnSignals();
     const std::vector<std::string> args(argv + 1, argv + argc);
     return langdb::RunCommandLine(args, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
 }

@@ -2,6 +2,8 @@
 
 #include "platform/jet/FileHeader.h"
 #include "platform/jet/Text.h"
+#include "settings/FileReplacement.h"
+#include "settings/FileSizeLimit.h"
 #include "settings/SourceDate.h"
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <deque>
 #include <optional>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -147,13 +150,22 @@ public:
         creationDate_ = options_.creationDate.value_or(DefaultCreationDate());
         header_ = MakeHeaderPage(options_.password, creationDate_); // checks the password first
 
-        std::string name = ".";
-        name += target_.filename().string();
-        name += ".XXXXXX";
-        std::string pattern = (target_.parent_path() / name).string();
-        fd_ = ::mkstemp(pattern.data());
-        if (fd_ < 0) throw WriteError(SystemError("cannot create a file beside " + target_.string()));
-        tempPath_ = pattern;
+        // A regular file is replaced whole through a temporary file beside it; a stream (standard
+        // output, a FIFO, a device) is written into once the database is complete.
+        try {
+            output_ = ResolveOutput(target.string());
+            if (output_.kind == OutputTarget::Kind::Stream) {
+                fd_ = ::memfd_create("orvane-database", MFD_CLOEXEC);
+                if (fd_ < 0) throw WriteError(SystemError("cannot write " + target.string()));
+                tempPath_ = target;
+            } else {
+                file_.emplace(output_.path);
+                fd_ = file_->Descriptor();
+                tempPath_ = file_->TemporaryPath();
+            }
+        } catch (const FileError& e) {
+            throw WriteError(e.what());
+        }
 
         nextPage_ = CatalogPage; // page 0 is the header, page 1 the global usage map, page 2 the catalog
         catalog_.name = u"MSysObjects";
@@ -171,8 +183,7 @@ public:
     }
 
     ~Impl() {
-        if (fd_ >= 0) ::close(fd_);
-        if (!committed_ && !tempPath_.empty()) ::unlink(tempPath_.c_str());
+        if (!file_ && fd_ >= 0) ::close(fd_); // a Replacement closes and removes its own
     }
 
     void BeginTable(const std::u16string& name, std::vector<ColumnDef> columns) {
@@ -619,28 +630,60 @@ private:
     }
 
     void Finalise() {
-        if (::fsync(fd_) != 0) throw WriteError(SystemError("cannot write " + tempPath_.string()));
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        if (::fchmod(fd_, 0666 & ~mask) != 0) throw WriteError(SystemError("cannot set the mode of " + tempPath_.string()));
-        if (::close(fd_) != 0) {
-            fd_ = -1;
-            throw WriteError(SystemError("cannot write " + tempPath_.string()));
-        }
-        fd_ = -1;
-        if (::rename(tempPath_.c_str(), target_.c_str()) != 0)
-            throw WriteError(SystemError("cannot replace " + target_.string()));
-        committed_ = true;
-        // Make the rename itself durable.
-        const int dir = ::open(target_.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
-        if (dir >= 0) {
-            ::fsync(dir);
-            ::close(dir);
+        try {
+            if (file_) {
+                file_->Commit(); // synced and checked, then renamed over the target
+                fd_ = -1;
+                committed_ = true;
+                return;
+            }
+            CopyToStream();
+            committed_ = true;
+        } catch (const FileError& e) {
+            failed_ = true;
+            throw WriteError(e.what());
         }
     }
 
+    // The finished database from memory into the stream, in order.
+    void CopyToStream() {
+        const FileSizeLimitFailsWrites sizeLimit;
+        const off_t size = ::lseek(fd_, 0, SEEK_END);
+        if (size < 0 || ::lseek(fd_, 0, SEEK_SET) != 0) throw FileError(target_.string(), "cannot write", errno);
+        const bool standardOutput = output_.path == "-";
+        const int out = standardOutput ? STDOUT_FILENO : ::open(output_.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (out < 0) throw FileError(target_.string(), "cannot write", errno);
+        const auto closeOut = [&] {
+            if (!standardOutput) ::close(out);
+        };
+        char buffer[65536];
+        for (off_t done = 0; done < size;) {
+            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                const int error = n < 0 ? errno : EIO;
+                closeOut();
+                throw FileError(target_.string(), "cannot write", error);
+            }
+            for (ssize_t written = 0; written < n;) {
+                const ssize_t w = ::write(out, buffer + written, static_cast<std::size_t>(n - written));
+                if (w < 0 && errno == EINTR) continue;
+                if (w <= 0) {
+                    const int error = w < 0 ? errno : EIO;
+                    closeOut();
+                    throw FileError(target_.string(), "cannot write", error);
+                }
+                written += w;
+            }
+            done += n;
+        }
+        if (!standardOutput && ::close(out) != 0) throw FileError(target_.string(), "cannot write", errno);
+    }
+
     std::filesystem::path target_;
-    std::filesystem::path tempPath_;
+    std::filesystem::path tempPath_; // where the pages go, for messages
+    OutputTarget output_;
+    std::optional<Replacement> file_; // for a regular file
     WriterOptions options_;
     double creationDate_ = 0;
     std::array<std::uint8_t, PageSize> header_{};

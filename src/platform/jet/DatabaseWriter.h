@@ -52,9 +52,11 @@ struct WriterStats {
 // Writes a new Access 2000 (Jet 4) database file: tables with the column types ColumnDef names, any number
 // of rows, long values over as many pages as they need, no indexes.
 //
-// The file is built under a temporary name in the target's folder and renamed over the target by
-// Commit(), so a reader never sees a half-written database. Destroying the writer without a
-// successful Commit() removes the temporary file and leaves the target as it was.
+// The file is built under a temporary name in the target's folder (symbolic links followed) and
+// renamed over the target by Commit(), so a reader never sees a half-written database; a target that
+// is a stream ("-" for standard output, a FIFO, a character device) is written into by Commit()
+// instead, never replaced. Destroying the writer without a successful Commit() removes the
+// temporary file and leaves the target as it was.
 //
 // Usage: BeginTable, then AddRow for each row; BeginTable again for the next table; Commit.
 class DatabaseWriter {
