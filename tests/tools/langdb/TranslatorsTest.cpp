@@ -25,7 +25,8 @@ QString Q(const char* utf8) {
 constexpr std::string_view KeysHeader = "FormName,ControlName,PropertyName,ClassName,Text\n";
 
 // Each row is there for one finding, or for one thing that must not be one (a title bar's '&', a
-// data-aware text's '&', "&&", the same letter on another form).
+// data-aware text's '&', "&&", the same letter on another form, a property that begins with "Tabs"
+// but is no tab's caption, a hint with no English text to translate).
 constexpr std::string_view CheckedFormStrings = "FormName,ControlName,PropertyName,ENGLISH_US,FRENCH\n"
                                                 "frmMain,frmMain,Caption,&Main window,Fenêtre principale\n"
                                                 "frmMain,btClose,Caption,&Close,&Fermer\n"
@@ -36,6 +37,9 @@ constexpr std::string_view CheckedFormStrings = "FormName,ControlName,PropertyNa
                                                 "frmMain,btOpen,Caption,&Open,\n"
                                                 "frmMain,lbEmpty,Caption,Label,\"\"\n"
                                                 "frmMain,btOld,Caption,Old,Vieux\n"
+                                                "frmMain,pc,Caption,&Tools,Ou&tils\n"
+                                                "frmMain,pc,TabsHint,&Top,&Haut\n"
+                                                "frmMain,pc,Hint,\"\",\n"
                                                 "dlgOther,btClose,Caption,&Close,&Fermer\n";
 
 // Keys in other letter cases than the rows, as the program may spell them.
@@ -48,6 +52,9 @@ constexpr std::string_view CheckedKeys = "frmMain,frmMain,Caption,TfrmMain,&Main
                                          "frmMain,btOpen,Caption,TButton,&Open\n"
                                          "frmMain,lbEmpty,Caption,TLabel,Label\n"
                                          "frmMain,btNew,Caption,TButton,&New\n"
+                                         "frmMain,pc,Caption,TPageControl,&Tools\n"
+                                         "frmMain,pc,TabsHint,TPageControl,&Top\n"
+                                         "frmMain,pc,Hint,TPageControl,\"\"\n"
                                          "DLGOTHER,btclose,Caption,TButton,&Close\n";
 
 std::string Key(const QJsonValue& key) {
@@ -58,10 +65,12 @@ std::string Key(const QJsonValue& key) {
 // The keys findings of a JSON report, one line each.
 std::vector<std::string> Findings(const QJsonObject& keys) {
     std::vector<std::string> found;
-    for (const QJsonValue& l : keys["missing"].toArray())
-        for (const QJsonValue& m : l["keys"].toArray())
-            found.push_back("missing " + l["column"].toString().toStdString() + " " + Key(m["key"]) + " " +
-                            m["why"].toString().toStdString());
+    for (const QJsonValue& m : keys["missing"].toArray()) {
+        std::string line = "missing " + Key(m["key"]);
+        for (const QJsonValue& l : m["languages"].toArray())
+            line += " " + l["column"].toString().toStdString() + " " + l["why"].toString().toStdString();
+        found.push_back(line);
+    }
     for (const QJsonValue& u : keys["unused"].toArray())
         found.push_back("unused " + std::to_string(u["row"].toInt()) + " " + Key(u["key"]));
     for (const QJsonValue& c : keys["acceleratorClashes"].toArray()) {
@@ -98,13 +107,13 @@ TEST_F(TranslatorCheck, FindsMissingTextsUnusedRowsClashesAndMismatches) {
     const Outcome r = test::Run({"check", db_.string(), "--keys", keys_.string(), "--json"});
     ASSERT_EQ(r.status, ExitOk) << r.err; // findings of the keys are warnings
     const QJsonObject report = QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object();
-    EXPECT_EQ(report["warnings"].toInt(), 9);
-    EXPECT_EQ(report["keys"]["count"].toInt(), 10);
+    EXPECT_EQ(report["warnings"].toInt(), 8);
+    EXPECT_EQ(report["keys"]["count"].toInt(), 13);
+    // Each key once, with every language that lacks it.
     const std::vector<std::string> expected = {
-        "missing ENGLISH_US frmMain/btNew/Caption no row",
-        "missing FRENCH frmMain/btOpen/Caption NULL",
-        "missing FRENCH frmMain/lbEmpty/Caption empty",
-        "missing FRENCH frmMain/btNew/Caption no row",
+        "missing frmMain/btOpen/Caption FRENCH NULL",
+        "missing frmMain/lbEmpty/Caption FRENCH empty",
+        "missing frmMain/btNew/Caption ENGLISH_US no row FRENCH no row",
         "unused 9 frmMain/btOld/Caption",
         "clash ENGLISH_US c FRMMAIN/BTCLOSE/caption frmMain/btHelp/Caption",
         // NULL shows the English "&Open", which clashes with nothing; "Les &frites" with "&Fermer"
@@ -117,11 +126,15 @@ TEST_F(TranslatorCheck, FindsMissingTextsUnusedRowsClashesAndMismatches) {
     const Outcome text = test::Run({"check", db_.string(), "--keys", keys_.string()});
     EXPECT_EQ(text.status, ExitOk);
     for (const char* part :
-         {"    FRENCH: 3\n", "unused rows (1); no key asks for them:\n    row 9  'frmMain' / 'btOld'",
+         {"missing translations (3); the program shows the English or the design-time text:\n"
+          "    'frmMain' / 'btOpen' / 'Caption'   NULL in FRENCH\n"
+          "    'frmMain' / 'lbEmpty' / 'Caption'  empty in FRENCH\n"
+          "    'frmMain' / 'btNew' / 'Caption'    no row\n",
+          "unused rows (1); no key asks for them:\n    row 9  'frmMain' / 'btOld'",
           "accelerator clashes (2):\n",
           "    row 4  'frmMain' / 'btFind' / 'Caption'  FRENCH  "
           "accelerator marker differs from ENGLISH_US\n",
-          "usable: 0 errors, 9 warnings\n"})
+          "usable: 0 errors, 8 warnings\n"})
         EXPECT_NE(text.out.find(part), std::string::npos) << part << "\n" << text.out;
 }
 
@@ -316,7 +329,9 @@ TEST(TranslatorSamples, SampleSourcesPassThroughEveryCommand) {
     ASSERT_EQ(r.status, ExitOk) << r.err;
     const QJsonObject report = QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object();
     EXPECT_TRUE(report["keys"]["unused"].toArray().isEmpty());
-    EXPECT_TRUE(report["keys"]["missing"].toArray()[0].toObject()["keys"].toArray().isEmpty()); // ENGLISH_US
+    for (const QJsonValue& m : report["keys"]["missing"].toArray())
+        for (const QJsonValue& l : m["languages"].toArray())
+            EXPECT_NE(l["column"].toString(), Q("ENGLISH_US")) << Key(m["key"]);
 
     r = test::Run({"pseudo", src.string(), "PSEUDO"});
     ASSERT_EQ(r.status, ExitOk) << r.err;
