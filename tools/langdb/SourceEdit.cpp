@@ -392,7 +392,7 @@ AddLanguageResult AddLanguage(const fs::path& folder, const QString& column) {
     std::vector<std::pair<fs::path, std::string>> writes; // all prepared before the first is written
     std::optional<fs::path> resourceFolder;
     for (const LanguageFile& f : OpenLanguageFiles(folder, name)) {
-        if (f.resources) resourceFolder = ResourceFolder(f, name);
+        if (f.resources) resourceFolder = ResourceFolder(f, f.present ? f.file.names[f.target] : name);
         if (f.present) continue; // nothing of an existing column is replaced
         writes.emplace_back(f.file.path,
                             WithColumn(f, name, [](std::size_t) { return EncodeField(std::nullopt); }));

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace langdb {
 namespace {
 
@@ -299,6 +301,160 @@ TEST(TranslatorPseudo, RefusesColumnsItMustNotWrite) {
         EXPECT_EQ(r.status, status) << args[2] << ": " << r.err;
     }
     EXPECT_EQ(ReadFile(dir / "FormStrings.csv"), before);
+}
+
+// A column that holds translations is not pseudo's to replace unless asked; pseudo texts, NULL,
+// empty texts and addresses are not translations. Addresses stay as in English.
+TEST(TranslatorPseudo, KeepsTranslationsUnlessForcedAndAddressesAlways) {
+    TempDir dir;
+    test::WriteValidSource(dir.Path());
+    test::WriteFile(dir / "FormStrings.csv", "FormName,ControlName,PropertyName,ENGLISH_US,FRENCH\n"
+                                             "frmMain,btClose,Caption,&Close,&Fermer\n"
+                                             "frmMain,buHelp,URL,https://example.com/help,https://example.com/fr\n"
+                                             "frmMain,lbMail,Caption,mailto:help@example.com,\n"
+                                             "frmMain,lbSite,Caption,Visit www.example.com,\n");
+    const std::string forms = ReadFile(dir / "FormStrings.csv");
+    const std::string messages = ReadFile(dir / "MessageStrings.csv");
+    Outcome r = test::Run({"pseudo", dir.Path().string(), "FRENCH"});
+    EXPECT_EQ(r.status, ExitFailure);
+    // "Aucune entrée", "&Fermer" and the French address are someone's work.
+    EXPECT_EQ(r.err, (dir / "MessageStrings.csv").string() +
+                         ":3: FRENCH holds 3 texts that are not pseudo texts (this is the first); pseudo "
+                         "replaces them only with --force\n");
+    EXPECT_EQ(ReadFile(dir / "FormStrings.csv"), forms);
+    EXPECT_EQ(ReadFile(dir / "MessageStrings.csv"), messages);
+
+    r = test::Run({"pseudo", dir.Path().string(), "FRENCH", "--force", "--expand", "0"});
+    ASSERT_EQ(r.status, ExitOk) << r.err;
+    const std::string pseudo = "FormName,ControlName,PropertyName,ENGLISH_US,FRENCH\n"
+                               "frmMain,btClose,Caption,&Close,[&Cĺóšé]\n"
+                               "frmMain,buHelp,URL,https://example.com/help,https://example.com/help\n"
+                               "frmMain,lbMail,Caption,mailto:help@example.com,mailto:help@example.com\n"
+                               "frmMain,lbSite,Caption,Visit www.example.com,[Víšíť ŵŵŵ.éxámpĺé.çóm]\n";
+    EXPECT_EQ(ReadFile(dir / "FormStrings.csv"), pseudo);
+    EXPECT_EQ(r.err, "FRENCH: 4 pseudo texts, 2 addresses kept, column replaced; wrote MessageStrings.csv, "
+                     "FormStrings.csv\n");
+    // Once pseudo, the column is pseudo's again, even after its English has changed.
+    test::WriteFile(dir / "FormStrings.csv",
+                    "FormName,ControlName,PropertyName,ENGLISH_US,FRENCH\n"
+                    "frmMain,btClose,Caption,&Close window,[&Cĺóšé]\n"
+                    "frmMain,buHelp,URL,https://example.com/help,https://example.com/help\n");
+    r = test::Run({"pseudo", dir.Path().string(), "FRENCH", "--expand", "0"});
+    EXPECT_EQ(r.status, ExitOk) << r.err;
+}
+
+TEST(TranslatorPseudo, TellsPseudoTextsAndAddressesFromTranslations) {
+    for (const char* english : {"&Close", "Save && E&xit %s of {0} {name} %0:s 100%%", "Two\r\nlines", "x"})
+        EXPECT_TRUE(IsPseudoText(PseudoText(Q(english)))) << english;
+    for (const char* text : {"[Aucun]", "Fermer", "[", "", "[ok·]"})
+        EXPECT_FALSE(IsPseudoText(Q(text))) << text;
+    for (const char* text : {"https://example.com/a?b=c", "ftp://x", "mailto:a@b.c", "www.example.com"})
+        EXPECT_TRUE(IsAddress(Q(text))) << text;
+    for (const char* text : {"Visit https://example.com", "https://", "example.com", "https://a b"})
+        EXPECT_FALSE(IsAddress(Q(text))) << text;
+}
+
+// add-language: a NULL column at the end of every table, every other byte as it was (BOM, CR LF, a
+// last line without its break), the Languages row, the resource folder by the sources' layout.
+TEST(TranslatorAddLanguage, AddsANullColumnEverywhereWithItsRowAndFolder) {
+    TempDir dir;
+    const fs::path src = dir / "src";
+    test::WriteValidSource(src);
+    WriteFile(src / "Languages.csv", "LanguageID,LanguageName\r\n1,ENG\r\n7,FRA");
+    WriteFile(src / "FormStrings.csv", "\xEF\xBB\xBF"
+                                       "FormName,ControlName,PropertyName,ENGLISH_US,FRENCH\r\n"
+                                       "frmMain,btClose,Caption,\"&Close\",&Fermer\r\n"
+                                       "frmMain,btClose,Hint,\"Two\r\nlines\",\r\n");
+    WriteFile(src / "ResourceFiles.csv", "ResourceName,ENGLISH_US,FRENCH\nReadme.txt,lang/ENGLISH_US/Readme.txt,\n");
+    WriteFile(src / "lang/ENGLISH_US/Readme.txt", "hello");
+
+    Outcome r = test::Run({"add-language", src.string(), "ITALIAN", "--language", "it"});
+    ASSERT_EQ(r.status, ExitOk) << r.err;
+    EXPECT_EQ(r.err, "ITALIAN: wrote MessageStrings.csv, FormStrings.csv, ResourceFiles.csv, Languages.csv; "
+                     "Languages row 8; made lang/ITALIAN/\nlanguage it\n");
+    EXPECT_EQ(ReadFile(src / "Languages.csv"), "LanguageID,LanguageName\r\n1,ENG\r\n7,FRA\r\n8,ITALIAN\r\n");
+    EXPECT_EQ(ReadFile(src / "MessageStrings.csv"),
+              "StringID,ENGLISH_US,FRENCH,ITALIAN\n207,No match.,,\n-208,\"\",\"Aucune entrée\",\n");
+    EXPECT_EQ(ReadFile(src / "FormStrings.csv"), "\xEF\xBB\xBF"
+                                                 "FormName,ControlName,PropertyName,ENGLISH_US,FRENCH,ITALIAN\r\n"
+                                                 "frmMain,btClose,Caption,\"&Close\",&Fermer,\r\n"
+                                                 "frmMain,btClose,Hint,\"Two\r\nlines\",,\r\n");
+    EXPECT_EQ(ReadFile(src / "ResourceFiles.csv"),
+              "ResourceName,ENGLISH_US,FRENCH,ITALIAN\nReadme.txt,lang/ENGLISH_US/Readme.txt,,\n");
+    EXPECT_TRUE(fs::is_directory(src / "lang/ITALIAN"));
+    r = test::Run({"build", src.string(), (dir / "it.mdb").string()});
+    EXPECT_EQ(r.status, ExitOk) << r.err;
+
+    // Again: nothing to add. A column some tables have already is left as it is in them.
+    std::map<std::string, std::string> before;
+    for (const auto& entry : fs::directory_iterator(src))
+        if (entry.is_regular_file()) before[entry.path().filename().string()] = ReadFile(entry.path());
+    r = test::Run({"add-language", src.string(), "italian"});
+    EXPECT_EQ(r.status, ExitOk) << r.err;
+    EXPECT_EQ(r.err, "italian: already a language column of every table, with a Languages row and the folder "
+                     "lang/ITALIAN; wrote nothing\nlanguage it\n");
+    for (const auto& [name, bytes] : before)
+        EXPECT_EQ(ReadFile(src / name), bytes) << name;
+    WriteFile(src / "MessageStrings.csv", "StringID,ENGLISH_US,KLINGON\n207,No match.,Qapla'\n");
+    r = test::Run({"add-language", src.string(), "KLINGON"});
+    EXPECT_EQ(r.status, ExitOk) << r.err;
+    EXPECT_EQ(ReadFile(src / "MessageStrings.csv"), "StringID,ENGLISH_US,KLINGON\n207,No match.,Qapla'\n");
+    EXPECT_NE(ReadFile(src / "FormStrings.csv").find(",ITALIAN,KLINGON\r\n"), std::string::npos);
+    EXPECT_TRUE(fs::is_directory(src / "lang/KLINGON"));
+    EXPECT_NE(r.err.find("no language tag is known for KLINGON: give export and import --language TAG"),
+              std::string::npos)
+        << r.err;
+
+    const std::pair<std::vector<std::string>, int> refused[] = {
+        {{"add-language", src.string(), "ENGLISH_US"}, ExitUsage},
+        {{"add-language", src.string(), "StringID"}, ExitFailure},
+        {{"add-language", src.string(), "A.B"}, ExitUsage},
+        {{"add-language", src.string(), "GERMAN", "--language", "fr"}, ExitUsage},
+    };
+    for (const auto& [args, status] : refused) {
+        const Outcome no = test::Run(args);
+        EXPECT_EQ(no.status, status) << args[2] << ": " << no.err;
+    }
+    EXPECT_FALSE(fs::exists(src / "lang/GERMAN"));
+}
+
+// A new language from a file that names none (msginit without a locale, an XLIFF made from a
+// template): import takes it for the --language given. A column the sources lack is named as such.
+TEST(TranslatorAddLanguage, ImportFillsTheNewColumnFromAFileNamingNoLanguage) {
+    TempDir dir;
+    test::WriteValidSource(dir.Path());
+    const std::string folder = dir.Path().string();
+    ASSERT_EQ(test::Run({"add-language", folder, "ITALIAN"}).status, ExitOk);
+    WriteFile(dir / "it.po", "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                             "msgctxt \"MessageStrings|207\"\nmsgid \"No match.\"\nmsgstr \"Nessuna corrispondenza.\"\n");
+    WriteFile(dir / "it.xlf", "<?xml version=\"1.0\"?>\n<xliff version=\"1.2\" "
+                              "xmlns=\"urn:oasis:names:tc:xliff:document:1.2\">\n"
+                              "<file original=\"x\" source-language=\"en\" datatype=\"plaintext\"><body>\n"
+                              "<trans-unit id=\"frmMain|btClose|Caption\"><source>&amp;Close</source>"
+                              "<target state=\"translated\">&amp;Chiudi</target></trans-unit>\n"
+                              "</body></file></xliff>\n");
+
+    Outcome r = test::Run({"import", folder, "FRENCHH", (dir / "it.po").string()});
+    EXPECT_EQ(r.status, ExitFailure);
+    EXPECT_EQ(r.err, (dir / "MessageStrings.csv").string() +
+                         ":1: FRENCHH is not a language column of MessageStrings.csv; orvane-langdb add-language "
+                         "adds one\n");
+    r = test::Run({"import", folder, "ITALIAN", (dir / "it.po").string()});
+    EXPECT_EQ(r.status, ExitFailure);
+    EXPECT_NE(r.err.find("the file names no language (PO: the header's Language field; XLIFF: the "
+                         "target-language of <file>); give it with --language (e.g. --language it)"),
+              std::string::npos)
+        << r.err;
+    for (const char* file : {"it.po", "it.xlf"}) {
+        r = test::Run({"import", folder, "ITALIAN", (dir / file).string(), "--language", "it"});
+        EXPECT_EQ(r.status, ExitOk) << file << ": " << r.err;
+    }
+    EXPECT_EQ(ReadFile(dir / "MessageStrings.csv"),
+              "StringID,ENGLISH_US,FRENCH,ITALIAN\n207,No match.,,Nessuna corrispondenza.\n-208,\"\",\"Aucune "
+              "entrée\",\n");
+    EXPECT_EQ(ReadFile(dir / "FormStrings.csv"), "FormName,ControlName,PropertyName,ENGLISH_US,FRENCH,ITALIAN\n"
+                                                 "frmMain,btClose,Caption,&Close,&Fermer,&Chiudi\n"
+                                                 "frmMain,btClose,Hint,\"Two\r\nlines\",Deux lignes,\n");
 }
 
 // The sample sources: keys taken from their own rows find nothing missing and nothing unused, update
