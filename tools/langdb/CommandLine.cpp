@@ -529,7 +529,8 @@ int RunPseudo(const Arguments& args, const Output& output) {
     const PseudoResult result =
         WritePseudoLanguage(args.positional[0], column, expand, args.flags.contains("--force"));
     output.err << args.positional[1] << ": " << result.texts << " pseudo texts";
-    if (result.addresses) output.err << ", " << result.addresses << " addresses kept";
+    if (result.addresses)
+        output.err << ", " << result.addresses << (result.addresses == 1 ? " address" : " addresses") << " kept";
     output.err << (result.added ? ", column added" : ", column replaced") << "; wrote "
                << (result.changed.empty() ? std::string("nothing (already up to date)") : "");
     for (std::size_t i = 0; i < result.changed.size(); ++i)
