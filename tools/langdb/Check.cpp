@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <iterator>
 #include <numeric>
+#include <type_traits>
 #include <unordered_map>
 
 namespace langdb {
@@ -528,20 +529,14 @@ void AppendJsonKey(std::string& out, const std::vector<ado::FieldValue>& key) {
     out += ']';
 }
 
-void AppendJsonStrings(std::string& out, const std::vector<std::string>& list) {
+template <class Text> void AppendJsonStrings(std::string& out, const std::vector<Text>& list) {
     out += '[';
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (i > 0) out += ", ";
-        AppendJsonString(out, QString::fromStdString(list[i]));
-    }
-    out += ']';
-}
-
-void AppendJsonQStrings(std::string& out, const std::vector<QString>& list) {
-    out += '[';
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (i > 0) out += ", ";
-        AppendJsonString(out, list[i]);
+        if constexpr (std::is_same_v<Text, QString>)
+            AppendJsonString(out, list[i]);
+        else
+            AppendJsonString(out, QString::fromStdString(list[i]));
     }
     out += ']';
 }
@@ -660,9 +655,9 @@ std::string CheckReportJson(const CheckReport& report) {
             out += ", \"column\": ";
             AppendJsonString(out, m.column);
             out += ", \"dropped\": ";
-            AppendJsonQStrings(out, m.dropped);
+            AppendJsonStrings(out, m.dropped);
             out += ", \"added\": ";
-            AppendJsonQStrings(out, m.added);
+            AppendJsonStrings(out, m.added);
             out += "}";
         }
         out += "]}";

@@ -22,6 +22,13 @@ template <class T> T* Put(TForm& form, const QString& name, QRect bounds, const 
     return control;
 }
 
+// A check box 200 px wide on form, with a text too wide for it.
+TCheckBox* WideCheckBox(TForm& form, const QString& name) {
+    form.SetName(QStringLiteral("frmFit"));
+    form.resize(400, 100);
+    return Put<TCheckBox>(form, name, {10, 10, 200, 40}, QStringLiteral("A text wider than two hundred pixels, in any font"));
+}
+
 std::vector<FitFinding> Of(const std::vector<FitFinding>& findings, const QString& component) {
     std::vector<FitFinding> found;
     for (const FitFinding& f : findings)
@@ -64,10 +71,7 @@ TEST(FitCheck, AcceleratorMarksTakeNoRoom) {
     for (const auto& [caption, shown] : captions) {
         SCOPED_TRACE(caption);
         TForm form(nullptr);
-        form.SetName(QStringLiteral("frmFit"));
-        form.resize(400, 100);
-        auto* box = Put<TCheckBox>(form, QStringLiteral("cbCaption"), {10, 10, 200, 40},
-                                   QStringLiteral("A text wider than two hundred pixels, in any font"));
+        auto* box = WideCheckBox(form, QStringLiteral("cbCaption"));
         const std::vector<FitFinding> wide = CheckFit(form, QStringLiteral("ENGLISH_US"));
         ASSERT_EQ(wide.size(), 1u);
         const int needed = box->fontMetrics().horizontalAdvance(QLatin1String(shown));
@@ -82,15 +86,11 @@ TEST(FitCheck, AcceleratorMarksTakeNoRoom) {
     }
 }
 
-
 // A check box's icon stands before its text with a gap of 4 px, as Qt draws it: a text 1 to 3 px
 // narrower than the room less the icon is still cut, and one 4 px narrower just fits.
 TEST(FitCheck, ACheckBoxIconTakesItsWidthAndTheGapAfterIt) {
     TForm form(nullptr);
-    form.SetName(QStringLiteral("frmFit"));
-    form.resize(400, 100);
-    auto* box = Put<TCheckBox>(form, QStringLiteral("cbIcon"), {10, 10, 200, 40},
-                               QStringLiteral("A text wider than two hundred pixels, in any font"));
+    auto* box = WideCheckBox(form, QStringLiteral("cbIcon"));
     const std::vector<FitFinding> plain = CheckFit(form, QStringLiteral("ENGLISH_US"));
     ASSERT_EQ(plain.size(), 1u);
     const int room = plain.front().Available; // beside the indicator, at a width of 200
