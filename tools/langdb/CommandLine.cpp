@@ -112,13 +112,15 @@ const std::string CheckDetails =
                 "as for build).\n"
                 "Lists per table what makes the database unusable (a missing table, key column or\n"
                 "ENGLISH_US column), rows whose key repeats an earlier row's or differs from it only in\n"
-                "letter case (Access finds the first, so the later row is never read), and per language\n"
-                "how many texts are present, empty or NULL.\n"
+                "letter case (Access finds the first, so the later row is never read), per language\n"
+                "how many texts are present, empty or NULL, and translations that drop or add a\n"
+                "placeholder of the row's ENGLISH_US text (%s, %5.2f, %0:s, %1, {0}; %% is no placeholder).\n"
                 "With --keys, also compares FormStrings with the keys the program's forms look up and\n"
-                "warns of: keys without a row or without text per language (the program then shows\n"
-                "English or the design-time text), rows no key asks for, two controls of a form marking\n"
-                "the same accelerator letter, and texts whose accelerator marker or number of line breaks\n"
-                "differs from the row's ENGLISH_US text.\n"
+                "warns of: keys without a row or without text, each once with the languages that lack\n"
+                "it (the program then shows English or the design-time text; a key with no English text,\n"
+                "at design time nor in its row, lacks nothing), rows no key asks for, two controls of a\n"
+                "form marking the same accelerator letter (Caption and Tabs<n>), and texts whose\n"
+                "accelerator marker or number of line breaks differs from the row's ENGLISH_US text.\n"
                 "Exit status: 0 usable (warnings at most), 1 unusable or unreadable, 2 wrong arguments.\n"
                 "\n") +
     std::string(ReadOptionsHelp) +
@@ -174,12 +176,12 @@ constexpr std::string_view AddLanguageDetails =
     "Adds language COLUMN to the sources in SOURCE_DIR: a column NULL in every row at the end of\n"
     "MessageStrings.csv, FormStrings.csv and ResourceFiles.csv (a table that has it already is left\n"
     "as it is), a Languages.csv row named COLUMN when none is (its LanguageID one above the highest;\n"
-    "the program does not read the rows, orvane-gallery --all-languages takes a column's number from\n"
-    "its row), and the folder for the language's resource files: beside the English one when\n"
-    "ResourceFiles.csv names its files <folder>/ENGLISH_US/<file>, else resources/COLUMN. Every\n"
-    "other byte stays as it was; each file is prepared first, then written under a temporary name\n"
-    "and renamed over it. Then import brings in a translation, e.g. one msginit started from\n"
-    "export --template.\n"
+    "the program does not read the rows, orvane-gallery's fit check of every language takes a\n"
+    "column's number from its row), and the folder for the language's resource files: beside the\n"
+    "English one when ResourceFiles.csv names its files <folder>/ENGLISH_US/<file>, else\n"
+    "resources/COLUMN. Every other byte stays as it was; each file is prepared first, then written\n"
+    "under a temporary name and renamed over it. Then import brings in a translation, e.g. one that\n"
+    "msginit started from the template export writes.\n"
     "\n"
     "  --language TAG the column's language, checked against the map of export and import; for a\n"
     "                 column the map does not name, give the same --language to export and import\n"
@@ -265,7 +267,7 @@ const Command Commands[] = {
      {}},
     {"check",
      "check FILE [--keys KEYS] [--password P] [--provider NAME] [--json]",
-     "Report missing tables and columns, repeated keys and coverage per language.",
+     "Report missing tables and columns, repeated keys, coverage and placeholders per language.",
      CheckDetails,
      RunCheck,
      1,
