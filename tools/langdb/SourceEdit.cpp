@@ -359,9 +359,8 @@ PseudoResult WritePseudoLanguage(const fs::path& folder, const QString& column,
             const CsvRecord& record = file.records[r];
             const CsvField& source = record.fields[f.english];
             if (f.resources) return FieldBytes(file, source); // a new column: the English file for each resource
-            if (source.isNull) return EncodeField(std::nullopt);
             const QString english = FieldText(source);
-            const bool address = IsUrlProperty(f, record) || IsAddress(english);
+            const bool address = !source.isNull && (IsUrlProperty(f, record) || IsAddress(english));
             if (f.present) {
                 const CsvField& old = record.fields[f.target];
                 const QString text = FieldText(old);
@@ -369,6 +368,7 @@ PseudoResult WritePseudoLanguage(const fs::path& folder, const QString& column,
                     real++ == 0)
                     firstReal = file.path.string() + ":" + std::to_string(record.line);
             }
+            if (source.isNull) return EncodeField(std::nullopt);
             if (address) {
                 ++result.addresses;
                 return FieldBytes(file, source);

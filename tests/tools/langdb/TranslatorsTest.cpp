@@ -312,14 +312,15 @@ TEST(TranslatorPseudo, KeepsTranslationsUnlessForcedAndAddressesAlways) {
                                              "frmMain,btClose,Caption,&Close,&Fermer\n"
                                              "frmMain,buHelp,URL,https://example.com/help,https://example.com/fr\n"
                                              "frmMain,lbMail,Caption,mailto:help@example.com,\n"
-                                             "frmMain,lbSite,Caption,Visit www.example.com,\n");
+                                             "frmMain,lbSite,Caption,Visit www.example.com,\n"
+                                             "frmMain,lbOld,Caption,,Vieux\n");
     const std::string forms = ReadFile(dir / "FormStrings.csv");
     const std::string messages = ReadFile(dir / "MessageStrings.csv");
     Outcome r = test::Run({"pseudo", dir.Path().string(), "FRENCH"});
     EXPECT_EQ(r.status, ExitFailure);
-    // "Aucune entrée", "&Fermer" and the French address are someone's work.
+    // "Aucune entrée", "&Fermer", the French address and "Vieux" (English NULL) are someone's work.
     EXPECT_EQ(r.err, (dir / "MessageStrings.csv").string() +
-                         ":3: FRENCH holds 3 texts that are not pseudo texts (this is the first); pseudo "
+                         ":3: FRENCH holds 4 texts that are not pseudo texts (this is the first); pseudo "
                          "replaces them only with --force\n");
     EXPECT_EQ(ReadFile(dir / "FormStrings.csv"), forms);
     EXPECT_EQ(ReadFile(dir / "MessageStrings.csv"), messages);
@@ -330,7 +331,8 @@ TEST(TranslatorPseudo, KeepsTranslationsUnlessForcedAndAddressesAlways) {
                                "frmMain,btClose,Caption,&Close,[&Cĺóšé]\n"
                                "frmMain,buHelp,URL,https://example.com/help,https://example.com/help\n"
                                "frmMain,lbMail,Caption,mailto:help@example.com,mailto:help@example.com\n"
-                               "frmMain,lbSite,Caption,Visit www.example.com,[Víšíť ŵŵŵ.éxámpĺé.çóm]\n";
+                               "frmMain,lbSite,Caption,Visit www.example.com,[Víšíť ŵŵŵ.éxámpĺé.çóm]\n"
+                               "frmMain,lbOld,Caption,,\n";
     EXPECT_EQ(ReadFile(dir / "FormStrings.csv"), pseudo);
     EXPECT_EQ(r.err, "FRENCH: 4 pseudo texts, 2 addresses kept, column replaced; wrote MessageStrings.csv, "
                      "FormStrings.csv\n");
