@@ -120,7 +120,7 @@ namespace {
 
 // Fixed, so that the same English gives the same pseudo text on every run. Characters that fonts
 // for Western languages all have.
-QChar Accented(QChar c) {
+const std::map<char16_t, char16_t>& AccentTable() {
     static const std::map<char16_t, char16_t> table = {
         {u'a', u'á'}, {u'c', u'ç'}, {u'd', u'ď'}, {u'e', u'é'}, {u'g', u'ĝ'}, {u'h', u'ĥ'}, {u'i', u'í'},
         {u'j', u'ĵ'}, {u'k', u'ķ'}, {u'l', u'ĺ'}, {u'n', u'ñ'}, {u'o', u'ó'}, {u'r', u'ŕ'}, {u's', u'š'},
@@ -129,8 +129,18 @@ QChar Accented(QChar c) {
         {u'L', u'Ĺ'}, {u'N', u'Ñ'}, {u'O', u'Ó'}, {u'R', u'Ŕ'}, {u'S', u'Š'}, {u'T', u'Ť'}, {u'U', u'Ú'},
         {u'W', u'Ŵ'}, {u'Y', u'Ý'}, {u'Z', u'Ž'},
     };
-    const auto it = table.find(c.unicode());
-    return it == table.end() ? c : QChar(it->second);
+    return table;
+}
+
+QChar Accented(QChar c) {
+    const auto it = AccentTable().find(c.unicode());
+    return it == AccentTable().end() ? c : QChar(it->second);
+}
+
+// A character only pseudo writes: an accented letter of its table, or its padding.
+bool PseudoMark(QChar c) {
+    return c == u'·' || std::any_of(AccentTable().begin(), AccentTable().end(),
+                                    [&](const auto& entry) { return entry.second == c.unicode(); });
 }
 
 bool IsAsciiDigit(QChar c) {
@@ -312,6 +322,7 @@ bool IsAddress(const QString& text) {
 
 bool IsPseudoText(const QString& text) {
     if (text.size() < 2 || text.front() != u'[' || text.back() != u']') return false;
+    bool marked = false;
     for (qsizetype i = 1; i + 1 < text.size();) {
         const QChar c = text[i];
         if (c == u'&') {
@@ -320,10 +331,11 @@ bool IsPseudoText(const QString& text) {
             i += n;
         } else {
             if (Accented(c) != c) return false; // a letter pseudo would have accented
+            marked = marked || PseudoMark(c);
             ++i;
         }
     }
-    return true;
+    return marked;
 }
 
 std::vector<QString> Placeholders(const QString& text) {

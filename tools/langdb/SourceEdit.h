@@ -39,9 +39,10 @@ QString PseudoText(const QString& english, std::optional<unsigned> expandPercent
 // Whether the whole text is an address: "scheme://...", "mailto:..." or "www....", without spaces.
 bool IsAddress(const QString& text);
 
-// Whether text is shaped as PseudoText writes: wrapped in '[' and ']', and holding no letter that
-// PseudoText accents outside its accelerators and placeholders. True also for the pseudo text of an
-// English text that has changed since.
+// Whether text is shaped as PseudoText writes: wrapped in '[' and ']', holding no letter that
+// PseudoText accents outside its accelerators and placeholders, and at least one accented letter of
+// its table or its '·' padding. True also for the pseudo text of an English text that has changed
+// since.
 bool IsPseudoText(const QString& text);
 
 // The placeholders of a text as PseudoText keeps them (%s, %5.2f, %0:s, %1, {0}, {name}), in

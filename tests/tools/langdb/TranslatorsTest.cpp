@@ -348,7 +348,7 @@ TEST(TranslatorPseudo, KeepsTranslationsUnlessForcedAndAddressesAlways) {
 TEST(TranslatorPseudo, TellsPseudoTextsAndAddressesFromTranslations) {
     for (const char* english : {"&Close", "Save && E&xit %s of {0} {name} %0:s 100%%", "Two\r\nlines", "x"})
         EXPECT_TRUE(IsPseudoText(PseudoText(Q(english)))) << english;
-    for (const char* text : {"[Aucun]", "Fermer", "[", "", "[ok·]"})
+    for (const char* text : {"[Aucun]", "Fermer", "[", "", "[ok·]", "[确定]", "[]"})
         EXPECT_FALSE(IsPseudoText(Q(text))) << text;
     for (const char* text : {"https://example.com/a?b=c", "ftp://x", "mailto:a@b.c", "www.example.com"})
         EXPECT_TRUE(IsAddress(Q(text))) << text;
