@@ -189,8 +189,9 @@ std::vector<Language> DatabaseLanguages(int givenIndex, const QString& shown) {
                     languages.push_back({column.name, givenIndex});
         }
     } catch (const ado::DatabaseError& error) {
+        const QString link = AppSettings.AppFolder + QStringLiteral("languages.mdb");
         Refuse(QStringLiteral("cannot read the language columns of %1: %2")
-                   .arg(shown, QString(error.Message()).replace(AppSettings.AppFolder + QStringLiteral("languages.mdb"), shown)));
+                   .arg(shown, QString(error.Message()).replace(link, shown)));
     }
     if (languages.empty()) Refuse(QStringLiteral("%1 has no language columns in FormStrings").arg(shown));
     ReadLanguageDatabase(
@@ -399,14 +400,14 @@ int main(int argc, char* argv[]) {
                                   ? AppSettings.AppFolder + QStringLiteral("languages.mdb")
                                   : parser.positionalArguments().first();
         const std::vector<Language> present = DatabaseLanguages(LanguageSettings.LanguageIndex, shown);
+        QStringList names;
+        for (const Language& language : present)
+            names << language.Column;
         std::vector<Language> languages;
         if (parser.isSet(QStringLiteral("all-languages")))
             languages = present;
         else
             for (const QString& column : parser.values(QStringLiteral("language-column"))) {
-                QStringList names;
-                for (const Language& language : present)
-                    names << language.Column;
                 if (!names.contains(column, Qt::CaseInsensitive))
                     Refuse(QStringLiteral("%1 has no language column %2 in FormStrings; it has %3")
                                .arg(shown, column, names.join(QStringLiteral(", "))));
