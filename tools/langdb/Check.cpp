@@ -194,7 +194,8 @@ private:
         const std::size_t first = identity.size();
         std::optional<std::size_t> english;
         for (std::size_t l = 0; l < match_.languages.size(); ++l)
-            if (match_.languages[l]->name.compare(QLatin1StringView(RequiredLanguage), Qt::CaseInsensitive) == 0)
+            if (match_.languages[l]->name.compare(QLatin1StringView(RequiredLanguage), Qt::CaseInsensitive) ==
+                0)
                 english = l;
         if (!english) return;
         for (std::size_t r = 0; r < records.rows.size(); ++r) {
@@ -350,9 +351,12 @@ void PrintTable(std::string& out, const TableCheck& t) {
         TextTable table({false, false, false, false});
         for (const PlaceholderMismatch& m : t.placeholders) {
             QStringList what;
-            if (!m.dropped.empty()) what << QStringLiteral("drops ") + QStringList(m.dropped.begin(), m.dropped.end()).join(u' ');
-            if (!m.added.empty()) what << QStringLiteral("adds ") + QStringList(m.added.begin(), m.added.end()).join(u' ');
-            table.Add({QStringLiteral("row %1").arg(m.row), ShowKey(m.key), m.column, what.join(QStringLiteral("; "))});
+            if (!m.dropped.empty())
+                what << QStringLiteral("drops ") + QStringList(m.dropped.begin(), m.dropped.end()).join(u' ');
+            if (!m.added.empty())
+                what << QStringLiteral("adds ") + QStringList(m.added.begin(), m.added.end()).join(u' ');
+            table.Add({QStringLiteral("row %1").arg(m.row), ShowKey(m.key), m.column,
+                       what.join(QStringLiteral("; "))});
         }
         table.Print(out, "    ");
     }
@@ -395,7 +399,8 @@ QString WhereMissing(const MissingText& m) {
         for (const MissingText::Language& l : m.languages)
             if (l.why == why) columns << l.column;
         if (!columns.isEmpty())
-            parts << QString::fromLatin1(WhyMissing(why)) + QStringLiteral(" in ") + columns.join(QStringLiteral(", "));
+            parts << QString::fromLatin1(WhyMissing(why)) + QStringLiteral(" in ") +
+                         columns.join(QStringLiteral(", "));
     }
     return parts.join(QStringLiteral("; "));
 }
@@ -549,11 +554,10 @@ std::size_t CheckReport::ErrorCount() const {
 }
 
 std::size_t CheckReport::WarningCount() const {
-    return std::accumulate(
-               tables.begin(), tables.end(), std::size_t{0},
-               [](std::size_t n, const TableCheck& t) {
-                   return n + t.warnings.size() + t.repeated.size() + t.placeholders.size();
-               }) +
+    return std::accumulate(tables.begin(), tables.end(), std::size_t{0},
+                           [](std::size_t n, const TableCheck& t) {
+                               return n + t.warnings.size() + t.repeated.size() + t.placeholders.size();
+                           }) +
            (keys ? keys->WarningCount() : 0);
 }
 

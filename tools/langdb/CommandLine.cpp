@@ -459,7 +459,8 @@ int RunCheck(const Arguments& args, const Output& output) {
         // one the built file would get; a source that does not build fails as build fails.
         QTemporaryDir work;
         if (!work.isValid()) throw SourceError(given.string(), "cannot make a temporary folder to build in");
-        const std::filesystem::path built = QFile::encodeName(work.filePath(QStringLiteral("check.mdb"))).toStdString();
+        const std::filesystem::path built =
+            QFile::encodeName(work.filePath(QStringLiteral("check.mdb"))).toStdString();
         BuildOptions build;
         build.password = options.password.toStdU16String();
         BuildLanguageDatabase(given, built, build);
@@ -533,7 +534,8 @@ int RunPseudo(const Arguments& args, const Output& output) {
         WritePseudoLanguage(args.positional[0], column, expand, args.flags.contains("--force"));
     output.err << args.positional[1] << ": " << result.texts << " pseudo texts";
     if (result.addresses)
-        output.err << ", " << result.addresses << (result.addresses == 1 ? " address" : " addresses") << " kept";
+        output.err << ", " << result.addresses << (result.addresses == 1 ? " address" : " addresses")
+                   << " kept";
     output.err << (result.added ? ", column added" : ", column replaced") << "; wrote "
                << (result.changed.empty() ? std::string("nothing (already up to date)") : "");
     for (std::size_t i = 0; i < result.changed.size(); ++i)
@@ -566,8 +568,8 @@ int RunAddLanguage(const Arguments& args, const Output& output) {
     const std::optional<std::string> language = LanguageOption(args);
     const std::optional<std::string> known = LanguageTagFor(name);
     if (language && known && !SameLanguage(*language, *known))
-        throw UsageError{"--language " + *language + " names another language than " + name + ", which holds " +
-                         *known + " (see LANGUAGE TAGS in orvane-langdb(1))"};
+        throw UsageError{"--language " + *language + " names another language than " + name +
+                         ", which holds " + *known + " (see LANGUAGE TAGS in orvane-langdb(1))"};
     const std::optional<std::string> tag = language ? language : known;
     if (column.compare(QLatin1StringView(EnglishColumn), Qt::CaseInsensitive) == 0)
         throw UsageError{std::string(EnglishColumn) + " is the source language, in every table already"};

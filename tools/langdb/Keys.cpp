@@ -150,7 +150,8 @@ KeysCheck CheckKeys(std::vector<FormKey> keys, const ado::Recordset& rows,
                 shown = Text(v);
                 // Nothing to translate: no English text at design time nor in the row.
                 const bool noEnglish =
-                    key.text.isEmpty() && (english < 0 || Text(row[3 + static_cast<std::size_t>(english)]).isEmpty());
+                    key.text.isEmpty() &&
+                    (english < 0 || Text(row[3 + static_cast<std::size_t>(english)]).isEmpty());
                 if (shown.isEmpty() && !noEnglish) {
                     missing[k].languages.push_back(
                         {languages[l], IsNull(v) ? MissingText::Why::Null : MissingText::Why::Empty});

@@ -54,8 +54,8 @@ struct MissingText {
         QString column;
         Why why = Why::NoRow;
     };
-    std::size_t key = 0;              // index in KeysCheck::keys
-    std::vector<Language> languages;  // those that lack it, in table order; every one for NoRow
+    std::size_t key = 0;             // index in KeysCheck::keys
+    std::vector<Language> languages; // those that lack it, in table order; every one for NoRow
 };
 
 struct UnusedRow {

@@ -291,7 +291,8 @@ std::string FieldBytes(const SourceFile& file, const CsvField& field) {
 }
 
 bool IsUrlProperty(const LanguageFile& f, const CsvRecord& record) {
-    return f.layout->keys.size() == 3 && FieldText(record.fields[2]).compare(u"URL", Qt::CaseInsensitive) == 0;
+    return f.layout->keys.size() == 3 &&
+           FieldText(record.fields[2]).compare(u"URL", Qt::CaseInsensitive) == 0;
 }
 
 // Where the resource files of a language lie: beside the English ones when those follow the
@@ -370,7 +371,8 @@ PseudoResult WritePseudoLanguage(const fs::path& folder, const QString& column,
         const std::string out = WithColumn(f, name, [&](std::size_t r) {
             const CsvRecord& record = file.records[r];
             const CsvField& source = record.fields[f.english];
-            if (f.resources) return FieldBytes(file, source); // a new column: the English file for each resource
+            if (f.resources)
+                return FieldBytes(file, source); // a new column: the English file for each resource
             const QString english = FieldText(source);
             const bool address = !source.isNull && (IsUrlProperty(f, record) || IsAddress(english));
             if (f.present) {
@@ -391,7 +393,8 @@ PseudoResult WritePseudoLanguage(const fs::path& folder, const QString& column,
         if (out != file.data) writes.emplace_back(file.path, out);
     }
     if (real > 0 && !force)
-        throw SourceError(firstReal, name + " holds " + std::to_string(real) + (real == 1 ? " text" : " texts") +
+        throw SourceError(firstReal, name + " holds " + std::to_string(real) +
+                                         (real == 1 ? " text" : " texts") +
                                          " that are not pseudo texts (this is the first); pseudo replaces "
                                          "them only with --force");
     result.changed = WriteFiles(writes);
@@ -420,7 +423,8 @@ AddLanguageResult AddLanguage(const fs::path& folder, const QString& column) {
         const auto& fields = languages.records[r].fields;
         std::int64_t id = 0;
         const std::string& text = fields[0].text;
-        if (std::from_chars(text.data(), text.data() + text.size(), id).ec == std::errc()) highest = std::max(highest, id);
+        if (std::from_chars(text.data(), text.data() + text.size(), id).ec == std::errc())
+            highest = std::max(highest, id);
         named = named || FieldText(fields[1]).compare(column, Qt::CaseInsensitive) == 0;
     }
     if (!named) {
@@ -439,7 +443,8 @@ AddLanguageResult AddLanguage(const fs::path& folder, const QString& column) {
     std::error_code ec;
     const auto status = fs::symlink_status(resources, ec);
     if (fs::exists(status) && !fs::is_directory(fs::status(resources, ec)))
-        throw SourceError(resources.string(), "is in the way of the language's resource folder: not a folder");
+        throw SourceError(resources.string(),
+                          "is in the way of the language's resource folder: not a folder");
     if (!fs::exists(status)) {
         if (!fs::create_directories(resources, ec) && ec)
             throw SourceError(resources.string(), "cannot make the resource folder: " + ec.message());

@@ -66,9 +66,9 @@ PseudoResult WritePseudoLanguage(const std::filesystem::path& folder, const QStr
                                  std::optional<unsigned> expandPercent = std::nullopt, bool force = false);
 
 struct AddLanguageResult {
-    std::vector<std::string> changed;     // files written
+    std::vector<std::string> changed;       // files written
     std::optional<std::int32_t> languageId; // the Languages row added, when there was none
-    std::string resourceFolder;           // relative to the source folder
+    std::string resourceFolder;             // relative to the source folder
     bool folderMade = false;
 };
 

@@ -474,21 +474,20 @@ ImportResult ImportTranslations(const fs::path& folder, std::string_view column,
         throw SourceError(folder.string(), std::string(EnglishColumn) +
                                                " is the source language: its texts are edited in the sources");
     // A column the sources lack is named as such before anything is said about its language.
+    const QString wanted = QString::fromUtf8(column.data(), static_cast<qsizetype>(column.size()));
     for (const LanguageTable* layout : {&MessageLayout(), &FormLayout()}) {
         const fs::path path = folder / layout->file;
         CsvReader reader(path.string(), ReadWholeFile(path));
         CsvRecord header;
         if (!reader.Next(header)) reader.Fail(1, 1, "empty file: the first line must name the columns");
-        const bool found = std::any_of(
-            header.fields.begin() + static_cast<std::ptrdiff_t>(std::min(layout->keys.size(), header.fields.size())),
-            header.fields.end(), [&](const CsvField& f) {
-                return FieldText(f).compare(QString::fromUtf8(column.data(), static_cast<qsizetype>(column.size())),
-                                            Qt::CaseInsensitive) == 0;
-            });
-        if (!found)
+        const auto languages = header.fields.begin() +
+                               static_cast<std::ptrdiff_t>(std::min(layout->keys.size(), header.fields.size()));
+        if (std::none_of(languages, header.fields.end(), [&](const CsvField& f) {
+                return FieldText(f).compare(wanted, Qt::CaseInsensitive) == 0;
+            }))
             throw SourceError(path.string(), header.line, 0,
-                              std::string(column) + " is not a language column of " + path.filename().string() +
-                                  "; orvane-langdb add-language adds one");
+                              std::string(column) + " is not a language column of " +
+                                  path.filename().string() + "; orvane-langdb add-language adds one");
     }
     // A file that names no language (msginit's without a locale, an XLIFF made from a template) is
     // taken for the one --language gives.

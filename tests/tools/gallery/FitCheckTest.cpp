@@ -26,7 +26,8 @@ template <class T> T* Put(TForm& form, const QString& name, QRect bounds, const 
 TCheckBox* WideCheckBox(TForm& form, const QString& name) {
     form.SetName(QStringLiteral("frmFit"));
     form.resize(400, 100);
-    return Put<TCheckBox>(form, name, {10, 10, 200, 40}, QStringLiteral("A text wider than two hundred pixels, in any font"));
+    return Put<TCheckBox>(form, name, {10, 10, 200, 40},
+                          QStringLiteral("A text wider than two hundred pixels, in any font"));
 }
 
 std::vector<FitFinding> Of(const std::vector<FitFinding>& findings, const QString& component) {
@@ -103,7 +104,8 @@ TEST(FitCheck, ACheckBoxIconTakesItsWidthAndTheGapAfterIt) {
     for (int narrower = 1; narrower <= 4; ++narrower) {
         SCOPED_TRACE(narrower);
         box->setFixedWidth(200 + needed + narrower + 16 - room); // room less the icon: needed + narrower
-        const std::vector<FitFinding> found = Of(CheckFit(form, QStringLiteral("ENGLISH_US")), QStringLiteral("cbIcon"));
+        const std::vector<FitFinding> found =
+            Of(CheckFit(form, QStringLiteral("ENGLISH_US")), QStringLiteral("cbIcon"));
         if (narrower == 4) {
             EXPECT_TRUE(found.empty());
         } else {

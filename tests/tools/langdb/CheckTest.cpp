@@ -174,7 +174,6 @@ TEST(Check, ExitsWithOneWhenTheProgramCouldNotUseTheDatabase) {
               "orvane-langdb: database file not found: " + (dir / "missing.mdb").string() + "\n");
 }
 
-
 // A translation that drops or adds a placeholder of its English text formats the wrong arguments.
 // The sources are checked as a folder: check builds them first.
 TEST(Check, ReportsTranslationsThatDropOrAddPlaceholders) {
@@ -215,7 +214,8 @@ TEST(Check, ReportsTranslationsThatDropOrAddPlaceholders) {
                            {"added", QJsonArray({"%s"})}}));
 
     // A folder whose sources do not build fails as build does, naming the file and line.
-    test::WriteFile(dir / "FormStrings.csv", "FormName,ControlName,PropertyName,ENGLISH_US\nfrmMain,,Caption,x\n");
+    test::WriteFile(dir / "FormStrings.csv",
+                    "FormName,ControlName,PropertyName,ENGLISH_US\nfrmMain,,Caption,x\n");
     const Outcome bad = test::Run({"check", dir.Path().string()});
     EXPECT_EQ(bad.status, ExitFailure);
     EXPECT_EQ(bad.err.rfind((dir / "FormStrings.csv").string() + ":2:2: empty key", 0), 0u) << bad.err;

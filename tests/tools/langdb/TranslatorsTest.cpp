@@ -308,12 +308,13 @@ TEST(TranslatorPseudo, RefusesColumnsItMustNotWrite) {
 TEST(TranslatorPseudo, KeepsTranslationsUnlessForcedAndAddressesAlways) {
     TempDir dir;
     test::WriteValidSource(dir.Path());
-    test::WriteFile(dir / "FormStrings.csv", "FormName,ControlName,PropertyName,ENGLISH_US,FRENCH\n"
-                                             "frmMain,btClose,Caption,&Close,&Fermer\n"
-                                             "frmMain,buHelp,URL,https://example.com/help,https://example.com/fr\n"
-                                             "frmMain,lbMail,Caption,mailto:help@example.com,\n"
-                                             "frmMain,lbSite,Caption,Visit www.example.com,\n"
-                                             "frmMain,lbOld,Caption,,Vieux\n");
+    test::WriteFile(dir / "FormStrings.csv",
+                    "FormName,ControlName,PropertyName,ENGLISH_US,FRENCH\n"
+                    "frmMain,btClose,Caption,&Close,&Fermer\n"
+                    "frmMain,buHelp,URL,https://example.com/help,https://example.com/fr\n"
+                    "frmMain,lbMail,Caption,mailto:help@example.com,\n"
+                    "frmMain,lbSite,Caption,Visit www.example.com,\n"
+                    "frmMain,lbOld,Caption,,Vieux\n");
     const std::string forms = ReadFile(dir / "FormStrings.csv");
     const std::string messages = ReadFile(dir / "MessageStrings.csv");
     Outcome r = test::Run({"pseudo", dir.Path().string(), "FRENCH"});
@@ -367,7 +368,8 @@ TEST(TranslatorAddLanguage, AddsANullColumnEverywhereWithItsRowAndFolder) {
                                        "FormName,ControlName,PropertyName,ENGLISH_US,FRENCH\r\n"
                                        "frmMain,btClose,Caption,\"&Close\",&Fermer\r\n"
                                        "frmMain,btClose,Hint,\"Two\r\nlines\",\r\n");
-    WriteFile(src / "ResourceFiles.csv", "ResourceName,ENGLISH_US,FRENCH\nReadme.txt,lang/ENGLISH_US/Readme.txt,\n");
+    WriteFile(src / "ResourceFiles.csv",
+              "ResourceName,ENGLISH_US,FRENCH\nReadme.txt,lang/ENGLISH_US/Readme.txt,\n");
     WriteFile(src / "lang/ENGLISH_US/Readme.txt", "hello");
 
     Outcome r = test::Run({"add-language", src.string(), "ITALIAN", "--language", "it"});
@@ -377,10 +379,11 @@ TEST(TranslatorAddLanguage, AddsANullColumnEverywhereWithItsRowAndFolder) {
     EXPECT_EQ(ReadFile(src / "Languages.csv"), "LanguageID,LanguageName\r\n1,ENG\r\n7,FRA\r\n8,ITALIAN\r\n");
     EXPECT_EQ(ReadFile(src / "MessageStrings.csv"),
               "StringID,ENGLISH_US,FRENCH,ITALIAN\n207,No match.,,\n-208,\"\",\"Aucune entrée\",\n");
-    EXPECT_EQ(ReadFile(src / "FormStrings.csv"), "\xEF\xBB\xBF"
-                                                 "FormName,ControlName,PropertyName,ENGLISH_US,FRENCH,ITALIAN\r\n"
-                                                 "frmMain,btClose,Caption,\"&Close\",&Fermer,\r\n"
-                                                 "frmMain,btClose,Hint,\"Two\r\nlines\",,\r\n");
+    EXPECT_EQ(ReadFile(src / "FormStrings.csv"),
+              "\xEF\xBB\xBF"
+              "FormName,ControlName,PropertyName,ENGLISH_US,FRENCH,ITALIAN\r\n"
+              "frmMain,btClose,Caption,\"&Close\",&Fermer,\r\n"
+              "frmMain,btClose,Hint,\"Two\r\nlines\",,\r\n");
     EXPECT_EQ(ReadFile(src / "ResourceFiles.csv"),
               "ResourceName,ENGLISH_US,FRENCH,ITALIAN\nReadme.txt,lang/ENGLISH_US/Readme.txt,,\n");
     EXPECT_TRUE(fs::is_directory(src / "lang/ITALIAN"));
@@ -427,8 +430,9 @@ TEST(TranslatorAddLanguage, ImportFillsTheNewColumnFromAFileNamingNoLanguage) {
     test::WriteValidSource(dir.Path());
     const std::string folder = dir.Path().string();
     ASSERT_EQ(test::Run({"add-language", folder, "ITALIAN"}).status, ExitOk);
-    WriteFile(dir / "it.po", "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
-                             "msgctxt \"MessageStrings|207\"\nmsgid \"No match.\"\nmsgstr \"Nessuna corrispondenza.\"\n");
+    WriteFile(dir / "it.po",
+              "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+              "msgctxt \"MessageStrings|207\"\nmsgid \"No match.\"\nmsgstr \"Nessuna corrispondenza.\"\n");
     WriteFile(dir / "it.xlf", "<?xml version=\"1.0\"?>\n<xliff version=\"1.2\" "
                               "xmlns=\"urn:oasis:names:tc:xliff:document:1.2\">\n"
                               "<file original=\"x\" source-language=\"en\" datatype=\"plaintext\"><body>\n"
@@ -438,9 +442,10 @@ TEST(TranslatorAddLanguage, ImportFillsTheNewColumnFromAFileNamingNoLanguage) {
 
     Outcome r = test::Run({"import", folder, "FRENCHH", (dir / "it.po").string()});
     EXPECT_EQ(r.status, ExitFailure);
-    EXPECT_EQ(r.err, (dir / "MessageStrings.csv").string() +
-                         ":1: FRENCHH is not a language column of MessageStrings.csv; orvane-langdb add-language "
-                         "adds one\n");
+    EXPECT_EQ(r.err,
+              (dir / "MessageStrings.csv").string() +
+                  ":1: FRENCHH is not a language column of MessageStrings.csv; orvane-langdb add-language "
+                  "adds one\n");
     r = test::Run({"import", folder, "ITALIAN", (dir / "it.po").string()});
     EXPECT_EQ(r.status, ExitFailure);
     EXPECT_NE(r.err.find("the file names no language (PO: the header's Language field; XLIFF: the "
@@ -451,12 +456,14 @@ TEST(TranslatorAddLanguage, ImportFillsTheNewColumnFromAFileNamingNoLanguage) {
         r = test::Run({"import", folder, "ITALIAN", (dir / file).string(), "--language", "it"});
         EXPECT_EQ(r.status, ExitOk) << file << ": " << r.err;
     }
-    EXPECT_EQ(ReadFile(dir / "MessageStrings.csv"),
-              "StringID,ENGLISH_US,FRENCH,ITALIAN\n207,No match.,,Nessuna corrispondenza.\n-208,\"\",\"Aucune "
-              "entrée\",\n");
-    EXPECT_EQ(ReadFile(dir / "FormStrings.csv"), "FormName,ControlName,PropertyName,ENGLISH_US,FRENCH,ITALIAN\n"
-                                                 "frmMain,btClose,Caption,&Close,&Fermer,&Chiudi\n"
-                                                 "frmMain,btClose,Hint,\"Two\r\nlines\",Deux lignes,\n");
+    EXPECT_EQ(
+        ReadFile(dir / "MessageStrings.csv"),
+        "StringID,ENGLISH_US,FRENCH,ITALIAN\n207,No match.,,Nessuna corrispondenza.\n-208,\"\",\"Aucune "
+        "entrée\",\n");
+    EXPECT_EQ(ReadFile(dir / "FormStrings.csv"),
+              "FormName,ControlName,PropertyName,ENGLISH_US,FRENCH,ITALIAN\n"
+              "frmMain,btClose,Caption,&Close,&Fermer,&Chiudi\n"
+              "frmMain,btClose,Hint,\"Two\r\nlines\",Deux lignes,\n");
 }
 
 // The sample sources: keys taken from their own rows find nothing missing and nothing unused, update
