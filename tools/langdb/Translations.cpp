@@ -480,8 +480,9 @@ ImportResult ImportTranslations(const fs::path& folder, std::string_view column,
         CsvReader reader(path.string(), ReadWholeFile(path));
         CsvRecord header;
         if (!reader.Next(header)) reader.Fail(1, 1, "empty file: the first line must name the columns");
-        const auto languages = header.fields.begin() +
-                               static_cast<std::ptrdiff_t>(std::min(layout->keys.size(), header.fields.size()));
+        const auto languages =
+            header.fields.begin() +
+            static_cast<std::ptrdiff_t>(std::min(layout->keys.size(), header.fields.size()));
         if (std::none_of(languages, header.fields.end(), [&](const CsvField& f) {
                 return FieldText(f).compare(wanted, Qt::CaseInsensitive) == 0;
             }))
