@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The gallery's fit check without a display: a pseudo-localised database, whose texts are longer
 # than the English ones, has texts cut and fails --strict; the sample in English is checked with
-# the status it truly has, and the report format and JSON are read back.
+# the status it truly has, and the report format and JSON are read back. A column or database the
+# check cannot read ends it with status 2.
 # Usage: GalleryFitTest.sh BIN_DIR SOURCE_DIR
 set -uo pipefail
 bin=$1
@@ -36,6 +37,19 @@ assert len(findings) == int(sys.argv[2]), (len(findings), sys.argv[2])
 assert all(f["needed"] > f["available"] and f["language"] == "PSEUDO" for f in findings)
 assert set(findings[0]) == {"form", "component", "class", "place", "language", "text", "needed", "available"}
 PY
+
+# A check that cannot read what it was asked to check fails with status 2 and says why, instead of
+# reporting nothing cut: a column the database lacks, a CSV source given as the database.
+gallery "$work/pseudo.mdb" --check-fit --strict --language-column ITALIAN >"$work/none.txt" 2>"$work/none.err"
+status=$?
+[ "$status" = 2 ] && [ ! -s "$work/none.txt" ] &&
+  grep -q "pseudo.mdb has no language column ITALIAN in FormStrings; it has ENGLISH_US, .*PSEUDO" "$work/none.err" &&
+  pass "a column the database lacks: status 2" || fail "ITALIAN: status $status: $(cat "$work/none.txt" "$work/none.err")"
+gallery "$work/sources/FormStrings.csv" --check-fit --strict --language-column FRENCH >"$work/csv.txt" 2>"$work/csv.err"
+status=$?
+[ "$status" = 2 ] && [ ! -s "$work/csv.txt" ] &&
+  grep -q "cannot read the language columns of $work/sources/FormStrings.csv: .*FormStrings.csv is not an Access database" "$work/csv.err" &&
+  pass "a CSV given as the database: status 2" || fail "CSV: status $status: $(cat "$work/csv.txt" "$work/csv.err")"
 
 # The sample in English: the status says whether anything is cut, and agrees with the report.
 gallery --check-fit --strict >"$work/english.txt" 2>/dev/null

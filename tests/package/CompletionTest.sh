@@ -41,7 +41,7 @@ while IFS=$'\t' read -r words expected; do
   actual=$(complete_line "$@")
   [ "$actual" = "$expected" ] || fail "[$words]: offered '$actual', expected '$expected'"
 done <<EOF_CASES
-''	--help|--version|-h|build|check|dump|export|extract|import|pseudo|query|update
+''	--help|--version|-h|add-language|build|check|dump|export|extract|import|pseudo|query|update
 e	export|extract
 export "$src" ''	ENGLISH_US|ESPERANTO|KLINGON
 import "$src" E	ENGLISH_US|ESPERANTO
@@ -63,12 +63,14 @@ import "$src" KLINGON "$work/my f"	$work/my file.po|$work/my folder
 check --keys "$work/my f"	$work/my file.po|$work/my folder
 query "$work/plain.mdb" ''	
 pseudo "$src" KLINGON ''	
+add-language "$work/my"	$work/my folder
+add-language "$src" NEW --language i	it
 build "$src" out.mdb --password ''	
 nonsense ''	
 EOF_CASES
 
 # Every command the tool's --help lists is offered, with the options its own --help lists.
-commands=$("$tool" --help | sed -n 's/^  \([a-z][a-z]*\) .*/\1/p')
+commands=$("$tool" --help | sed -n 's/^  \([a-z][a-z-]*\) .*/\1/p')
 [ -n "$commands" ] || fail "orvane-langdb --help lists no commands"
 for command in $commands; do
   [[ "|$(complete_line '')|" == *"|$command|"* ]] || fail "the command $command is not offered"

@@ -14,7 +14,7 @@ render() { MANWIDTH=1000 man -l "$src/docs/man/$1.1" 2>/dev/null; }
 section() { sed -n "/^$2\$/,/^[A-Z]/p" <<<"$1"; }
 
 langdb=$(render orvane-langdb)
-commands=$("$bin/orvane-langdb" --help | sed -n 's/^  \([a-z][a-z]*\) .*/\1/p')
+commands=$("$bin/orvane-langdb" --help | sed -n 's/^  \([a-z][a-z-]*\) .*/\1/p')
 [ -n "$commands" ] || fail "orvane-langdb --help lists no commands"
 for command in $commands; do
   entry=$(section "$langdb" COMMANDS | grep -m 1 "^       $command ")

@@ -176,7 +176,8 @@ struct Language {
 
 // The language columns of FormStrings, each with the number of the Languages row of the same name,
 // or the number given where none is.
-std::vector<Language> DatabaseLanguages(int givenIndex) {
+// shown names the database for messages: the file given, not the link to it the gallery reads.
+std::vector<Language> DatabaseLanguages(int givenIndex, const QString& shown) {
     std::vector<Language> languages;
     try {
         EnsureLanguageDatabase();
@@ -188,9 +189,11 @@ std::vector<Language> DatabaseLanguages(int givenIndex) {
                     languages.push_back({column.name, givenIndex});
         }
     } catch (const ado::DatabaseError& error) {
-        Refuse(QStringLiteral("cannot read the language columns: %1").arg(error.Message()));
+        const QString link = AppSettings.AppFolder + QStringLiteral("languages.mdb");
+        Refuse(QStringLiteral("cannot read the language columns of %1: %2")
+                   .arg(shown, QString(error.Message()).replace(link, shown)));
     }
-    if (languages.empty()) Refuse(QStringLiteral("the database has no language columns in FormStrings"));
+    if (languages.empty()) Refuse(QStringLiteral("%1 has no language columns in FormStrings").arg(shown));
     ReadLanguageDatabase(
         QStringLiteral("select LanguageID, LanguageName from Languages"), [&](ado::Query& query) {
             for (; !query.Eof(); query.Next())
@@ -303,7 +306,8 @@ int main(int argc, char* argv[]) {
          QStringLiteral("Open every form in each language asked for and list each text that is wider than "
                         "its control (in the control's font, accelerator marks left out) and end. Shows no "
                         "window: without QT_QPA_PLATFORM set, runs on the offscreen platform. "
-                        "--language-column may be given more than once.")},
+                        "--language-column may be given more than once; a column the database lacks, or a "
+                        "database whose language columns cannot be read, ends with status 2.")},
         {QStringLiteral("all-languages"),
          QStringLiteral("With --check-fit: every language column of FormStrings in the database.")},
         {QStringLiteral("strict"),
@@ -390,12 +394,25 @@ int main(int argc, char* argv[]) {
     LanguageLocaliser localiser;
     InstallLocaliser(&localiser);
     if (checkFit) {
+        // What the check is to read must be there: a database it cannot read or a column it lacks
+        // ends the check with status 2 rather than a report of nothing cut.
+        const QString shown = parser.positionalArguments().isEmpty()
+                                  ? AppSettings.AppFolder + QStringLiteral("languages.mdb")
+                                  : parser.positionalArguments().first();
+        const std::vector<Language> present = DatabaseLanguages(LanguageSettings.LanguageIndex, shown);
+        QStringList names;
+        for (const Language& language : present)
+            names << language.Column;
         std::vector<Language> languages;
         if (parser.isSet(QStringLiteral("all-languages")))
-            languages = DatabaseLanguages(LanguageSettings.LanguageIndex);
+            languages = present;
         else
-            for (const QString& column : parser.values(QStringLiteral("language-column")))
+            for (const QString& column : parser.values(QStringLiteral("language-column"))) {
+                if (!names.contains(column, Qt::CaseInsensitive))
+                    Refuse(QStringLiteral("%1 has no language column %2 in FormStrings; it has %3")
+                               .arg(shown, column, names.join(QStringLiteral(", "))));
                 languages.push_back({column, LanguageSettings.LanguageIndex});
+            }
         return CheckFitOfForms(languages, parser.isSet(QStringLiteral("json")),
                                parser.isSet(QStringLiteral("strict")));
     }

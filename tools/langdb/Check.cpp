@@ -1,10 +1,13 @@
 #include "langdb/Check.h"
 
 #include "langdb/Json.h"
+#include "langdb/SourceEdit.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <numeric>
+#include <type_traits>
 #include <unordered_map>
 
 namespace langdb {
@@ -92,6 +95,7 @@ public:
             check_.keysChecked = true;
         }
         if (layout_.languageType) Cover(records, identity.size());
+        if (layout_.languageType == jet::ColumnType::LongText) ComparePlaceholders(records, identity);
         return std::move(check_);
     }
 
@@ -183,6 +187,40 @@ private:
                     ++coverage.present;
             }
             check_.coverage.push_back(std::move(coverage));
+        }
+    }
+
+    void ComparePlaceholders(const ado::Recordset& records, const std::vector<std::size_t>& identity) {
+        const std::size_t first = identity.size();
+        std::optional<std::size_t> english;
+        for (std::size_t l = 0; l < match_.languages.size(); ++l)
+            if (match_.languages[l]->name.compare(QLatin1StringView(RequiredLanguage), Qt::CaseInsensitive) ==
+                0)
+                english = l;
+        if (!english) return;
+        for (std::size_t r = 0; r < records.rows.size(); ++r) {
+            const auto& row = records.rows[r];
+            const auto* englishText = std::get_if<QString>(&row[first + *english]);
+            if (!englishText) continue;
+            std::vector<QString> expected = Placeholders(*englishText);
+            std::sort(expected.begin(), expected.end());
+            for (std::size_t l = 0; l < match_.languages.size(); ++l) {
+                const auto* text = std::get_if<QString>(&row[first + l]);
+                if (l == *english || !text || text->isEmpty()) continue; // NULL and empty show English
+                std::vector<QString> found = Placeholders(*text);
+                std::sort(found.begin(), found.end());
+                if (found == expected) continue;
+                PlaceholderMismatch m;
+                m.row = r + 1;
+                for (std::size_t i : identity)
+                    m.key.push_back(row[i]);
+                m.column = match_.languages[l]->name;
+                std::set_difference(expected.begin(), expected.end(), found.begin(), found.end(),
+                                    std::back_inserter(m.dropped));
+                std::set_difference(found.begin(), found.end(), expected.begin(), expected.end(),
+                                    std::back_inserter(m.added));
+                check_.placeholders.push_back(std::move(m));
+            }
         }
     }
 
@@ -308,6 +346,21 @@ void PrintTable(std::string& out, const TableCheck& t) {
         out += "  no repeated keys (" + Utf8(keys.join(QStringLiteral(", "))) + ")\n";
     }
 
+    if (!t.placeholders.empty()) {
+        out += "  placeholders unlike ENGLISH_US (" + std::to_string(t.placeholders.size()) + "):\n";
+        TextTable table({false, false, false, false});
+        for (const PlaceholderMismatch& m : t.placeholders) {
+            QStringList what;
+            if (!m.dropped.empty())
+                what << QStringLiteral("drops ") + QStringList(m.dropped.begin(), m.dropped.end()).join(u' ');
+            if (!m.added.empty())
+                what << QStringLiteral("adds ") + QStringList(m.added.begin(), m.added.end()).join(u' ');
+            table.Add({QStringLiteral("row %1").arg(m.row), ShowKey(m.key), m.column,
+                       what.join(QStringLiteral("; "))});
+        }
+        table.Print(out, "    ");
+    }
+
     if (!t.coverage.empty()) {
         out += "  coverage:\n";
         TextTable table({false, true, true, true, true});
@@ -336,6 +389,22 @@ const char* WhyMissing(MissingText::Why why) {
     return "";
 }
 
+// "no row", or the languages by what they hold: "NULL in FRENCH, GERMAN; empty in RUSSIAN".
+QString WhereMissing(const MissingText& m) {
+    if (!m.languages.empty() && m.languages.front().why == MissingText::Why::NoRow)
+        return QString::fromLatin1(WhyMissing(MissingText::Why::NoRow));
+    QStringList parts;
+    for (const MissingText::Why why : {MissingText::Why::Null, MissingText::Why::Empty}) {
+        QStringList columns;
+        for (const MissingText::Language& l : m.languages)
+            if (l.why == why) columns << l.column;
+        if (!columns.isEmpty())
+            parts << QString::fromLatin1(WhyMissing(why)) + QStringLiteral(" in ") +
+                         columns.join(QStringLiteral(", "));
+    }
+    return parts.join(QStringLiteral("; "));
+}
+
 QString Structure(const StructureMismatch& m) {
     QStringList what;
     if (m.accelerators) what << QStringLiteral("accelerator marker differs from ENGLISH_US");
@@ -350,16 +419,15 @@ void PrintKeys(std::string& out, const KeysCheck& k) {
         out += "  not compared: FormStrings cannot be read by its keys\n";
         return;
     }
-    out += "  missing translations (the program shows the English or the design-time text):\n";
-    for (const LanguageMissing& l : k.languages) {
-        out += "    " + Utf8(l.column) + ": " + std::to_string(l.missing.size()) + "\n";
+    if (!k.missing.empty()) {
+        out += "  missing translations (" + std::to_string(k.missing.size()) +
+               "); the program shows the English or the design-time text:\n";
         TextTable table({false, false});
-        for (const MissingText& m : l.missing) {
+        for (const MissingText& m : k.missing) {
             const FormKey& key = k.keys[m.key];
-            table.Add(
-                {ShowFormKey(key.form, key.control, key.property), QString::fromLatin1(WhyMissing(m.why))});
+            table.Add({ShowFormKey(key.form, key.control, key.property), WhereMissing(m)});
         }
-        table.Print(out, "      ");
+        table.Print(out, "    ");
     }
     if (!k.unused.empty()) {
         out += "  unused rows (" + std::to_string(k.unused.size()) + "); no key asks for them:\n";
@@ -406,16 +474,16 @@ void AppendJsonKeys(std::string& out, const KeysCheck& k) {
     out += ", \"count\": " + std::to_string(k.keys.size()) + ", \"compared\": ";
     out += k.languages.empty() ? "false" : "true";
     out += ",\n  \"missing\": [";
-    for (std::size_t l = 0; l < k.languages.size(); ++l) {
-        out += l == 0 ? "{\"column\": " : ", {\"column\": ";
-        AppendJsonString(out, k.languages[l].column);
-        out += ", \"keys\": [";
-        for (std::size_t i = 0; i < k.languages[l].missing.size(); ++i) {
-            const MissingText& m = k.languages[l].missing[i];
-            const FormKey& key = k.keys[m.key];
-            out += i == 0 ? "{\"key\": " : ", {\"key\": ";
-            AppendJsonFormKey(out, key.form, key.control, key.property);
-            out += ", \"why\": \"" + std::string(WhyMissing(m.why)) + "\"}";
+    for (std::size_t i = 0; i < k.missing.size(); ++i) {
+        const MissingText& m = k.missing[i];
+        const FormKey& key = k.keys[m.key];
+        out += i == 0 ? "{\"key\": " : ", {\"key\": ";
+        AppendJsonFormKey(out, key.form, key.control, key.property);
+        out += ", \"languages\": [";
+        for (std::size_t j = 0; j < m.languages.size(); ++j) {
+            out += j == 0 ? "{\"column\": " : ", {\"column\": ";
+            AppendJsonString(out, m.languages[j].column);
+            out += ", \"why\": \"" + std::string(WhyMissing(m.languages[j].why)) + "\"}";
         }
         out += "]}";
     }
@@ -466,11 +534,14 @@ void AppendJsonKey(std::string& out, const std::vector<ado::FieldValue>& key) {
     out += ']';
 }
 
-void AppendJsonStrings(std::string& out, const std::vector<std::string>& list) {
+template <class Text> void AppendJsonStrings(std::string& out, const std::vector<Text>& list) {
     out += '[';
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (i > 0) out += ", ";
-        AppendJsonString(out, QString::fromStdString(list[i]));
+        if constexpr (std::is_same_v<Text, QString>)
+            AppendJsonString(out, list[i]);
+        else
+            AppendJsonString(out, QString::fromStdString(list[i]));
     }
     out += ']';
 }
@@ -483,9 +554,10 @@ std::size_t CheckReport::ErrorCount() const {
 }
 
 std::size_t CheckReport::WarningCount() const {
-    return std::accumulate(
-               tables.begin(), tables.end(), std::size_t{0},
-               [](std::size_t n, const TableCheck& t) { return n + t.warnings.size() + t.repeated.size(); }) +
+    return std::accumulate(tables.begin(), tables.end(), std::size_t{0},
+                           [](std::size_t n, const TableCheck& t) {
+                               return n + t.warnings.size() + t.repeated.size() + t.placeholders.size();
+                           }) +
            (keys ? keys->WarningCount() : 0);
 }
 
@@ -577,6 +649,20 @@ std::string CheckReportJson(const CheckReport& report) {
             AppendJsonString(out, l.column);
             out += ", \"present\": " + std::to_string(l.present) + ", \"empty\": " + std::to_string(l.empty) +
                    ", \"null\": " + std::to_string(l.null) + "}";
+        }
+        out += "], \"placeholders\": [";
+        for (std::size_t p = 0; p < t.placeholders.size(); ++p) {
+            const PlaceholderMismatch& m = t.placeholders[p];
+            out += p == 0 ? "{\"row\": " : ", {\"row\": ";
+            out += std::to_string(m.row) + ", \"key\": ";
+            AppendJsonKey(out, m.key);
+            out += ", \"column\": ";
+            AppendJsonString(out, m.column);
+            out += ", \"dropped\": ";
+            AppendJsonStrings(out, m.dropped);
+            out += ", \"added\": ";
+            AppendJsonStrings(out, m.added);
+            out += "}";
         }
         out += "]}";
     }

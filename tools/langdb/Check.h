@@ -28,6 +28,16 @@ struct LanguageCoverage {
     std::size_t null = 0;
 };
 
+// A translation whose placeholders (%s, %5.2f, %0:s, %1, {0}, ...) are not those of the row's
+// ENGLISH_US text: the program would format it with arguments it lacks, or drop one.
+struct PlaceholderMismatch {
+    std::size_t row = 0; // counted from 1 in table order
+    std::vector<ado::FieldValue> key;
+    QString column;
+    std::vector<QString> dropped; // in the English text and not in the translation, once per time
+    std::vector<QString> added;   // in the translation and not in the English text
+};
+
 struct TableCheck {
     QString name; // as the database spells it
     bool found = false;
@@ -38,6 +48,7 @@ struct TableCheck {
     bool keysChecked = false;          // false when a key column is missing or of the wrong type
     std::vector<RepeatedKey> repeated;
     std::vector<LanguageCoverage> coverage;
+    std::vector<PlaceholderMismatch> placeholders; // texts other than ENGLISH_US, neither NULL nor empty
 };
 
 struct CheckReport {

@@ -15,6 +15,9 @@
 #include "settings/FileReplacement.h"
 #include "settings/WellKnownNames.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
@@ -76,6 +79,7 @@ int RunCheck(const Arguments& args, const Output& output);
 int RunExtract(const Arguments& args, const Output& output);
 int RunUpdate(const Arguments& args, const Output& output);
 int RunPseudo(const Arguments& args, const Output& output);
+int RunAddLanguage(const Arguments& args, const Output& output);
 int RunExport(const Arguments& args, const Output& output);
 int RunImport(const Arguments& args, const Output& output);
 
@@ -105,15 +109,20 @@ const std::string DumpDetails =
     std::string(ReadOptionsHelp) + "  -h, --help     show this help\n";
 
 const std::string CheckDetails =
-    std::string("Lists per table what makes the database unusable (a missing table, key column or\n"
+    std::string("FILE is a language database, or a folder of CSV sources, which is built into a\n"
+                "temporary database first and checked as that (a source that does not build is an error\n"
+                "as for build).\n"
+                "Lists per table what makes the database unusable (a missing table, key column or\n"
                 "ENGLISH_US column), rows whose key repeats an earlier row's or differs from it only in\n"
-                "letter case (Access finds the first, so the later row is never read), and per language\n"
-                "how many texts are present, empty or NULL.\n"
+                "letter case (Access finds the first, so the later row is never read), per language\n"
+                "how many texts are present, empty or NULL, and translations that drop or add a\n"
+                "placeholder of the row's ENGLISH_US text (%s, %5.2f, %0:s, %1, {0}; %% is no placeholder).\n"
                 "With --keys, also compares FormStrings with the keys the program's forms look up and\n"
-                "warns of: keys without a row or without text per language (the program then shows\n"
-                "English or the design-time text), rows no key asks for, two controls of a form marking\n"
-                "the same accelerator letter, and texts whose accelerator marker or number of line breaks\n"
-                "differs from the row's ENGLISH_US text.\n"
+                "warns of: keys without a row or without text, each once with the languages that lack\n"
+                "it (the program then shows English or the design-time text; a key with no English text,\n"
+                "at design time nor in its row, lacks nothing), rows no key asks for, two controls of a\n"
+                "form marking the same accelerator letter (Caption and Tabs<n>), and texts whose\n"
+                "accelerator marker or number of line breaks differs from the row's ENGLISH_US text.\n"
                 "Exit status: 0 usable (warnings at most), 1 unusable or unreadable, 2 wrong arguments.\n"
                 "\n") +
     std::string(ReadOptionsHelp) +
@@ -150,13 +159,35 @@ constexpr std::string_view PseudoDetails =
     "or cut-off text at a glance: letters become accented look-alikes (a->\u00e1, e->\u00e9, ...),\n"
     "the text is padded with '\u00b7' and wrapped in '[' and ']'. Accelerators (&x, &&), line breaks\n"
     "and placeholders (%s, %d, %1, %0:s, %%, {0}) stay as they are; NULL stays NULL, empty stays\n"
-    "empty. A new column also goes into ResourceFiles.csv, naming the English files. Every other\n"
-    "byte stays as it was.\n"
+    "empty. Addresses stay as in ENGLISH_US, so that a link still opens: rows whose PropertyName\n"
+    "is URL, and texts that are an address as a whole (scheme://..., mailto:..., www....). A new\n"
+    "column also goes into ResourceFiles.csv, naming the English files. Every other byte stays\n"
+    "as it was.\n"
+    "A column that holds translations is not replaced without --force: a translation is any text\n"
+    "that is not NULL, not empty, not an address copied from ENGLISH_US and not shaped as pseudo\n"
+    "writes (in [ ], with no letter that pseudo accents outside accelerators and placeholders,\n"
+    "and an accented letter or the '\u00b7' padding).\n"
     "Padding by the English text's visible length: up to 10 characters +100%, 11-20 +80%,\n"
     "21-30 +60%, longer +40%.\n"
     "\n"
     "  --expand PERCENT\n"
     "                 pad every text by PERCENT instead (0 to 1000)\n"
+    "  --force        replace the column even where it holds translations\n"
+    "  -h, --help     show this help\n";
+
+constexpr std::string_view AddLanguageDetails =
+    "Adds language COLUMN to the sources in SOURCE_DIR: a column NULL in every row at the end of\n"
+    "MessageStrings.csv, FormStrings.csv and ResourceFiles.csv (a table that has it already is left\n"
+    "as it is), a Languages.csv row named COLUMN when none is (its LanguageID one above the highest;\n"
+    "the program does not read the rows, orvane-gallery's fit check of every language takes a\n"
+    "column's number from its row), and the folder for the language's resource files: beside the\n"
+    "English one when ResourceFiles.csv names its files <folder>/ENGLISH_US/<file>, else\n"
+    "resources/COLUMN. Every other byte stays as it was; each file is prepared first, then written\n"
+    "under a temporary name and renamed over it. Then import brings in a translation, e.g. one that\n"
+    "msginit started from the template export writes.\n"
+    "\n"
+    "  --language TAG the column's language, checked against the map of export and import; for a\n"
+    "                 column the map does not name, give the same --language to export and import\n"
     "  -h, --help     show this help\n";
 
 const std::string ExportDetails =
@@ -202,12 +233,15 @@ constexpr std::string_view ImportDetails =
     "Only the changed fields are rewritten: every other byte stays as it was, and a file with\n"
     "nothing new leaves the sources untouched.\n"
     "A malformed file, a file for another language than COLUMN's, or a context given twice is an\n"
-    "error naming the file and line, and no source is changed.\n"
+    "error naming the file and line, and no source is changed. A file that names no language (PO\n"
+    "without Language, XLIFF without target-language) is taken for the --language given, and\n"
+    "refused without one. COLUMN must be a language column of the sources (add-language adds one).\n"
     "Exit status: 0 imported (warnings and conflicts at most), 1 bad input, 2 wrong arguments.\n"
     "\n"
     "  --format po|xliff\n"
     "                 the file format, whatever INPUT's extension\n"
-    "  --language TAG the column's language, for a column the map does not name\n"
+    "  --language TAG the column's language, for a column the map does not name or a file that\n"
+    "                 names none\n"
     "  --theirs       take the file's text where the sources' changed since the export\n"
     "  --clear-untranslated\n"
     "                 an untranslated entry sets a translated text to NULL\n"
@@ -250,7 +284,7 @@ const Command Commands[] = {
      {}},
     {"check",
      "check FILE [--keys KEYS] [--password P] [--provider NAME] [--json]",
-     "Report missing tables and columns, repeated keys and coverage per language.",
+     "Report missing tables and columns, repeated keys, coverage and placeholders per language.",
      CheckDetails,
      RunCheck,
      1,
@@ -276,13 +310,22 @@ const Command Commands[] = {
      {"--keys"},
      {"--prune"}},
     {"pseudo",
-     "pseudo SOURCE_DIR COLUMN [--expand PERCENT]",
+     "pseudo SOURCE_DIR COLUMN [--expand PERCENT] [--force]",
      "Write language COLUMN as an accented, padded, bracketed copy of ENGLISH_US.",
      PseudoDetails,
      RunPseudo,
      2,
      "pseudo needs SOURCE_DIR and COLUMN",
      {"--expand"},
+     {"--force"}},
+    {"add-language",
+     "add-language SOURCE_DIR COLUMN [--language TAG]",
+     "Add language COLUMN, NULL everywhere, to every table of the sources, with its resource folder.",
+     AddLanguageDetails,
+     RunAddLanguage,
+     2,
+     "add-language needs SOURCE_DIR and COLUMN",
+     {"--language"},
      {}},
     {"export",
      "export SOURCE COLUMN OUTPUT [--format po|xliff] [--template] [--keys KEYS] [--language TAG]",
@@ -423,7 +466,25 @@ int RunDump(const Arguments& args, const Output& output) {
 int RunCheck(const Arguments& args, const Output& output) {
     std::optional<std::filesystem::path> keys;
     if (const std::string* k = args.Value("--keys")) keys = *k;
-    const CheckReport report = CheckLanguageDatabase(args.positional[0], ReadOptions(args), keys);
+    const std::filesystem::path given = args.positional[0];
+    const DatabaseOptions options = ReadOptions(args);
+    std::error_code ec;
+    CheckReport report;
+    if (std::filesystem::is_directory(given, ec)) {
+        // A folder of CSV sources is checked as the database it builds, so that the report is the
+        // one the built file would get; a source that does not build fails as build fails.
+        QTemporaryDir work;
+        if (!work.isValid()) throw SourceError(given.string(), "cannot make a temporary folder to build in");
+        const std::filesystem::path built =
+            QFile::encodeName(work.filePath(QStringLiteral("check.mdb"))).toStdString();
+        BuildOptions build;
+        build.password = options.password.toStdU16String();
+        BuildLanguageDatabase(given, built, build);
+        report = CheckLanguageDatabase(built, options, keys);
+        report.file = given.string();
+    } else {
+        report = CheckLanguageDatabase(given, options, keys);
+    }
     output.out << (args.flags.contains("--json") ? CheckReportJson(report) : CheckReportText(report))
                << std::flush;
     return report.Usable() ? ExitOk : ExitFailure;
@@ -464,6 +525,17 @@ int RunUpdate(const Arguments& args, const Output& output) {
     return ExitOk;
 }
 
+// A language column to write: a name Access accepts, that a CSV header holds without quotes.
+QString NewColumnArgument(const std::string& argument) {
+    const QString column = QString::fromStdU16String(Utf16Argument(argument, "COLUMN"));
+    if (column.isEmpty() || column.size() > 64 || column.front() == u' ' ||
+        std::any_of(column.begin(), column.end(),
+                    [](QChar c) { return c.unicode() < 0x20 || QStringView(u".!`[]\",").contains(c); }))
+        throw UsageError{
+            "COLUMN must be a column name Access accepts (at most 64 characters, none of . ! ` [ ] \" ,)"};
+    return column;
+}
+
 int RunPseudo(const Arguments& args, const Output& output) {
     std::optional<unsigned> expand;
     if (const std::string* e = args.Value("--expand")) {
@@ -473,15 +545,14 @@ int RunPseudo(const Arguments& args, const Output& output) {
             throw UsageError{"--expand needs a whole percentage from 0 to 1000"};
         expand = value;
     }
-    const QString column = QString::fromStdU16String(Utf16Argument(args.positional[1], "COLUMN"));
-    if (column.isEmpty() || column.size() > 64 || column.front() == u' ' ||
-        std::any_of(column.begin(), column.end(),
-                    [](QChar c) { return c.unicode() < 0x20 || QStringView(u".!`[]\",").contains(c); }))
-        throw UsageError{
-            "COLUMN must be a column name Access accepts (at most 64 characters, none of . ! ` [ ] \" ,)"};
-    const PseudoResult result = WritePseudoLanguage(args.positional[0], column, expand);
-    output.err << args.positional[1] << ": " << result.texts << " pseudo texts"
-               << (result.added ? ", column added" : ", column replaced") << "; wrote "
+    const QString column = NewColumnArgument(args.positional[1]);
+    const PseudoResult result =
+        WritePseudoLanguage(args.positional[0], column, expand, args.flags.contains("--force"));
+    output.err << args.positional[1] << ": " << result.texts << " pseudo texts";
+    if (result.addresses)
+        output.err << ", " << result.addresses << (result.addresses == 1 ? " address" : " addresses")
+                   << " kept";
+    output.err << (result.added ? ", column added" : ", column replaced") << "; wrote "
                << (result.changed.empty() ? std::string("nothing (already up to date)") : "");
     for (std::size_t i = 0; i < result.changed.size(); ++i)
         output.err << (i > 0 ? ", " : "") << result.changed[i];
@@ -505,6 +576,39 @@ std::optional<std::string> LanguageOption(const Arguments& args) {
     if (language->empty() || language->find_first_of(" \t\r\n\"") != std::string::npos)
         throw UsageError{"--language needs a language tag such as fr or pt_BR"};
     return *language;
+}
+
+int RunAddLanguage(const Arguments& args, const Output& output) {
+    const QString column = NewColumnArgument(args.positional[1]);
+    const std::string& name = args.positional[1];
+    const std::optional<std::string> language = LanguageOption(args);
+    const std::optional<std::string> known = LanguageTagFor(name);
+    if (language && known && !SameLanguage(*language, *known))
+        throw UsageError{"--language " + *language + " names another language than " + name +
+                         ", which holds " + *known + " (see LANGUAGE TAGS in orvane-langdb(1))"};
+    const std::optional<std::string> tag = language ? language : known;
+    if (column.compare(QLatin1StringView(EnglishColumn), Qt::CaseInsensitive) == 0)
+        throw UsageError{std::string(EnglishColumn) + " is the source language, in every table already"};
+    const AddLanguageResult result = AddLanguage(args.positional[0], column);
+    output.err << name << ": ";
+    if (result.changed.empty() && !result.folderMade) {
+        output.err << "already a language column of every table, with a Languages row and the folder "
+                   << result.resourceFolder << "; wrote nothing\n";
+    } else {
+        output.err << "wrote ";
+        if (result.changed.empty()) output.err << "no file";
+        for (std::size_t i = 0; i < result.changed.size(); ++i)
+            output.err << (i > 0 ? ", " : "") << result.changed[i];
+        if (result.languageId) output.err << "; Languages row " << *result.languageId;
+        if (result.folderMade) output.err << "; made " << result.resourceFolder << "/";
+        output.err << "\n";
+    }
+    if (tag)
+        output.err << "language " << *tag << "\n";
+    else
+        output.err << "no language tag is known for " << name
+                   << ": give export and import --language TAG (e.g. --language fr)\n";
+    return ExitOk;
 }
 
 int RunExport(const Arguments& args, const Output& output) {

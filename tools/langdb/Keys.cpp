@@ -105,10 +105,7 @@ bool TakesAccelerators(const QString& form, const QString& control, const QStrin
 }
 
 std::size_t KeysCheck::WarningCount() const {
-    std::size_t n = unused.size() + clashes.size() + mismatches.size();
-    for (const LanguageMissing& l : languages)
-        n += l.missing.size();
-    return n;
+    return missing.size() + unused.size() + clashes.size() + mismatches.size();
 }
 
 KeysCheck CheckKeys(std::vector<FormKey> keys, const ado::Recordset& rows,
@@ -136,8 +133,9 @@ KeysCheck CheckKeys(std::vector<FormKey> keys, const ado::Recordset& rows,
     for (std::size_t l = 0; l < languages.size(); ++l)
         if (languages[l] == QString::fromLatin1(RequiredLanguage)) english = static_cast<qsizetype>(l);
 
+    check.languages = languages;
+    std::vector<MissingText> missing(check.keys.size());
     for (std::size_t l = 0; l < languages.size(); ++l) {
-        LanguageMissing missing{languages[l], {}};
         // Letters marked per form, folded form name first so that the report groups by form.
         std::map<std::pair<QString, QString>, std::vector<std::size_t>> marked;
         for (std::size_t k = 0; k < check.keys.size(); ++k) {
@@ -145,14 +143,18 @@ KeysCheck CheckKeys(std::vector<FormKey> keys, const ado::Recordset& rows,
             const auto found = firstRow.find(FoldedKey(key.form, key.control, key.property));
             QString shown = key.text; // what the control keeps without a row
             if (found == firstRow.end()) {
-                missing.missing.push_back({k, MissingText::Why::NoRow});
+                missing[k].languages.push_back({languages[l], MissingText::Why::NoRow});
             } else {
                 const auto& row = rows.rows[found->second];
                 const ado::FieldValue& v = row[3 + l];
                 shown = Text(v);
-                if (shown.isEmpty()) {
-                    missing.missing.push_back(
-                        {k, IsNull(v) ? MissingText::Why::Null : MissingText::Why::Empty});
+                // Nothing to translate: no English text at design time nor in the row.
+                const bool noEnglish =
+                    key.text.isEmpty() &&
+                    (english < 0 || Text(row[3 + static_cast<std::size_t>(english)]).isEmpty());
+                if (shown.isEmpty() && !noEnglish) {
+                    missing[k].languages.push_back(
+                        {languages[l], IsNull(v) ? MissingText::Why::Null : MissingText::Why::Empty});
                     if (english >= 0) shown = Text(row[3 + static_cast<std::size_t>(english)]);
                 }
             }
@@ -164,8 +166,12 @@ KeysCheck CheckKeys(std::vector<FormKey> keys, const ado::Recordset& rows,
             if (clashing.size() > 1)
                 check.clashes.push_back(
                     {check.keys[clashing[0]].form, languages[l], where.second, std::move(clashing)});
-        check.languages.push_back(std::move(missing));
     }
+    for (std::size_t k = 0; k < missing.size(); ++k)
+        if (!missing[k].languages.empty()) {
+            missing[k].key = k;
+            check.missing.push_back(std::move(missing[k]));
+        }
 
     if (english < 0) return check;
     for (std::size_t r = 0; r < rows.rows.size(); ++r) {

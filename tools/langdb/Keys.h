@@ -47,15 +47,15 @@ bool TakesAccelerators(const QString& form, const QString& control, const QStrin
                        const QString& className);
 
 // The findings of comparing a FormStrings table with the keys the program asks for.
+// A key without text in one or more languages, listed once.
 struct MissingText {
     enum class Why { NoRow, Null, Empty };
-    std::size_t key = 0; // index in KeysCheck::keys
-    Why why = Why::NoRow;
-};
-
-struct LanguageMissing {
-    QString column;
-    std::vector<MissingText> missing;
+    struct Language {
+        QString column;
+        Why why = Why::NoRow;
+    };
+    std::size_t key = 0;             // index in KeysCheck::keys
+    std::vector<Language> languages; // those that lack it, in table order; every one for NoRow
 };
 
 struct UnusedRow {
@@ -84,7 +84,9 @@ struct StructureMismatch {
 struct KeysCheck {
     std::string file;
     std::vector<FormKey> keys;
-    std::vector<LanguageMissing> languages; // one per language column, in table order
+    std::vector<QString> languages;   // the language columns compared, in table order; none when
+                                      // FormStrings could not be read by its keys
+    std::vector<MissingText> missing; // in the order of the keys file
     std::vector<UnusedRow> unused;
     std::vector<AcceleratorClash> clashes;
     std::vector<StructureMismatch> mismatches;
@@ -93,7 +95,9 @@ struct KeysCheck {
 };
 
 // rows: FormName, ControlName, PropertyName, then one column per name in languages (ENGLISH_US
-// among them), as the table orders its rows.
+// among them), as the table orders its rows. A key with a row lacks nothing in any language when
+// both its design-time text and the row's ENGLISH_US text are empty (or NULL): there is nothing to
+// translate, and the empty text is what the program shows.
 KeysCheck CheckKeys(std::vector<FormKey> keys, const ado::Recordset& rows,
                     const std::vector<QString>& languages);
 

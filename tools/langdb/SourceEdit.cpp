@@ -4,7 +4,12 @@
 #include "langdb/LanguageSource.h"
 #include "langdb/SourceFile.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
+#include <charconv>
+#include <functional>
+#include <limits>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
@@ -115,7 +120,7 @@ namespace {
 
 // Fixed, so that the same English gives the same pseudo text on every run. Characters that fonts
 // for Western languages all have.
-QChar Accented(QChar c) {
+const std::map<char16_t, char16_t>& AccentTable() {
     static const std::map<char16_t, char16_t> table = {
         {u'a', u'á'}, {u'c', u'ç'}, {u'd', u'ď'}, {u'e', u'é'}, {u'g', u'ĝ'}, {u'h', u'ĥ'}, {u'i', u'í'},
         {u'j', u'ĵ'}, {u'k', u'ķ'}, {u'l', u'ĺ'}, {u'n', u'ñ'}, {u'o', u'ó'}, {u'r', u'ŕ'}, {u's', u'š'},
@@ -124,8 +129,18 @@ QChar Accented(QChar c) {
         {u'L', u'Ĺ'}, {u'N', u'Ñ'}, {u'O', u'Ó'}, {u'R', u'Ŕ'}, {u'S', u'Š'}, {u'T', u'Ť'}, {u'U', u'Ú'},
         {u'W', u'Ŵ'}, {u'Y', u'Ý'}, {u'Z', u'Ž'},
     };
-    const auto it = table.find(c.unicode());
-    return it == table.end() ? c : QChar(it->second);
+    return table;
+}
+
+QChar Accented(QChar c) {
+    const auto it = AccentTable().find(c.unicode());
+    return it == AccentTable().end() ? c : QChar(it->second);
+}
+
+// A character only pseudo writes: an accented letter of its table, or its padding.
+bool PseudoMark(QChar c) {
+    return c == u'·' || std::any_of(AccentTable().begin(), AccentTable().end(),
+                                    [&](const auto& entry) { return entry.second == c.unicode(); });
 }
 
 bool IsAsciiDigit(QChar c) {
@@ -202,11 +217,22 @@ QString PseudoText(const QString& english, std::optional<unsigned> expandPercent
     return out + u']';
 }
 
-PseudoResult WritePseudoLanguage(const fs::path& folder, const QString& column,
-                                 std::optional<unsigned> expandPercent) {
-    const std::string name = column.toStdString();
-    PseudoResult result;
-    std::vector<std::pair<fs::path, std::string>> writes; // all prepared before the first is written
+namespace {
+
+// A source table with language columns, opened for a change to the language column named name.
+struct LanguageFile {
+    const LanguageTable* layout;
+    SourceFile file;
+    std::size_t english;
+    std::size_t target; // file.names.size() when the file has no such column
+    bool present;
+    bool resources;
+};
+
+// MessageStrings.csv, FormStrings.csv and ResourceFiles.csv, each checked and with column located.
+// Throws SourceError when a file is unreadable or malformed, or name is one of its key columns.
+std::vector<LanguageFile> OpenLanguageFiles(const fs::path& folder, const std::string& name) {
+    std::vector<LanguageFile> files;
     for (const LanguageTable& layout : LanguageTables()) {
         if (!layout.languageType) continue;
         SourceFile file(folder / layout.file);
@@ -215,50 +241,216 @@ PseudoResult WritePseudoLanguage(const fs::path& folder, const QString& column,
         if (file.Column(name, 0) < layout.keys.size())
             throw SourceError(file.path.string(), name + " is a key column, not a language");
         const std::size_t target = file.Column(name, layout.keys.size());
-        if (target == english)
-            throw SourceError(file.path.string(),
-                              "the pseudo language cannot replace " + std::string(RequiredLanguage));
         const bool present = target < file.names.size();
         const bool resources = *layout.languageType == jet::ColumnType::LongBinary;
-        if (resources && present) continue; // the files of a language are not ours to make up
-        if (layout.file == "MessageStrings.csv") result.added = !present;
-
-        std::string out;
-        std::size_t cursor = 0;
-        for (std::size_t r = 0; r < file.records.size(); ++r) {
-            const CsvRecord& record = file.records[r];
-            const CsvField& source = record.fields[english];
-            std::string value;
-            if (r == 0)
-                value = EncodeField(name);
-            else if (resources) // a new column: the English file for each resource
-                value = file.data.substr(source.begin, source.end - source.begin);
-            else
-                value =
-                    EncodeField(source.isNull
-                               ? std::nullopt
-                               : std::optional(PseudoText(FieldText(source), expandPercent).toStdString()));
-            if (present) {
-                if (r == 0) continue;
-                const CsvField& old = record.fields[target];
-                out.append(file.data, cursor, old.begin - cursor);
-                out += value;
-                cursor = old.end;
-            } else {
-                const std::size_t end = record.fields.back().end;
-                out.append(file.data, cursor, end - cursor);
-                out += ',' + value;
-                cursor = end;
-            }
-            if (r > 0 && !resources && !source.isNull) ++result.texts;
-        }
-        out.append(file.data, cursor);
-        if (out != file.data) writes.emplace_back(file.path, std::move(out));
+        files.push_back({&layout, std::move(file), english, target, present, resources});
     }
+    return files;
+}
+
+// The bytes of the file with its language column written: each data record's field at f.target
+// replaced by value(record), or, for a column the file lacks, a new last column with the header
+// name. Every other byte stays.
+std::string WithColumn(const LanguageFile& f, const std::string& name,
+                       const std::function<std::string(std::size_t record)>& value) {
+    const SourceFile& file = f.file;
+    std::string out;
+    out.reserve(file.data.size() + file.data.size() / 4);
+    std::size_t cursor = 0;
+    for (std::size_t r = 0; r < file.records.size(); ++r) {
+        const CsvRecord& record = file.records[r];
+        if (f.present) {
+            if (r == 0) continue;
+            const CsvField& old = record.fields[f.target];
+            out.append(file.data, cursor, old.begin - cursor);
+            out += value(r);
+            cursor = old.end;
+        } else {
+            const std::size_t end = record.fields.back().end;
+            out.append(file.data, cursor, end - cursor);
+            out += ',' + (r == 0 ? EncodeField(name) : value(r));
+            cursor = end;
+        }
+    }
+    out.append(file.data, cursor);
+    return out;
+}
+
+// Writes each file under a temporary name beside it and renames it over it; returns their names.
+std::vector<std::string> WriteFiles(const std::vector<std::pair<fs::path, std::string>>& writes) {
+    std::vector<std::string> names;
     for (const auto& [path, bytes] : writes) {
         WriteAtomically(path, bytes);
-        result.changed.push_back(path.filename().string());
+        names.push_back(path.filename().string());
     }
+    return names;
+}
+
+std::string FieldBytes(const SourceFile& file, const CsvField& field) {
+    return file.data.substr(field.begin, field.end - field.begin);
+}
+
+bool IsUrlProperty(const LanguageFile& f, const CsvRecord& record) {
+    return f.layout->keys.size() == 3 &&
+           FieldText(record.fields[2]).compare(u"URL", Qt::CaseInsensitive) == 0;
+}
+
+// Where the resource files of a language lie: beside the English ones when those follow the
+// sources' layout "<folder>/ENGLISH_US/<file>", else in resources/<COLUMN>.
+fs::path ResourceFolder(const LanguageFile& resources, const std::string& name) {
+    std::optional<fs::path> base;
+    bool agreed = true;
+    for (std::size_t r = 1; r < resources.file.records.size(); ++r) {
+        const CsvField& english = resources.file.records[r].fields[resources.english];
+        if (english.isNull) continue;
+        const fs::path folder = fs::path(english.text).parent_path();
+        if (folder.filename().string() != RequiredLanguage || (base && *base != folder.parent_path())) {
+            agreed = false;
+            break;
+        }
+        base = folder.parent_path();
+    }
+    return (agreed && base ? *base : fs::path("resources")) / name;
+}
+
+} // namespace
+
+bool IsAddress(const QString& text) {
+    static const QRegularExpression address(
+        QStringLiteral(R"(\A(?:[A-Za-z][A-Za-z0-9+.-]*://|mailto:|www\.)\S+\z)"));
+    return address.match(text).hasMatch();
+}
+
+bool IsPseudoText(const QString& text) {
+    if (text.size() < 2 || text.front() != u'[' || text.back() != u']') return false;
+    bool marked = false;
+    for (qsizetype i = 1; i + 1 < text.size();) {
+        const QChar c = text[i];
+        if (c == u'&') {
+            i += 2; // the marked character is kept as it is
+        } else if (const qsizetype n = c == u'%' || c == u'{' ? PlaceholderAt(text, i) : 0; n > 0) {
+            i += n;
+        } else {
+            if (Accented(c) != c) return false; // a letter pseudo would have accented
+            marked = marked || PseudoMark(c);
+            ++i;
+        }
+    }
+    return marked;
+}
+
+std::vector<QString> Placeholders(const QString& text) {
+    std::vector<QString> found;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype n = text[i] == u'%' || text[i] == u'{' ? PlaceholderAt(text, i) : 0;
+        if (n == 0) {
+            ++i;
+            continue;
+        }
+        if (text.mid(i, n) != u"%%") found.push_back(text.mid(i, n));
+        i += n;
+    }
+    return found;
+}
+
+PseudoResult WritePseudoLanguage(const fs::path& folder, const QString& column,
+                                 std::optional<unsigned> expandPercent, bool force) {
+    const std::string name = column.toStdString();
+    PseudoResult result;
+    std::vector<std::pair<fs::path, std::string>> writes; // all prepared before the first is written
+    std::size_t real = 0;
+    std::string firstReal;
+    for (const LanguageFile& f : OpenLanguageFiles(folder, name)) {
+        const SourceFile& file = f.file;
+        if (f.target == f.english)
+            throw SourceError(file.path.string(),
+                              "the pseudo language cannot replace " + std::string(RequiredLanguage));
+        if (f.resources && f.present) continue; // the files of a language are not ours to make up
+        if (f.layout->file == "MessageStrings.csv") result.added = !f.present;
+
+        const std::string out = WithColumn(f, name, [&](std::size_t r) {
+            const CsvRecord& record = file.records[r];
+            const CsvField& source = record.fields[f.english];
+            if (f.resources)
+                return FieldBytes(file, source); // a new column: the English file for each resource
+            const QString english = FieldText(source);
+            const bool address = !source.isNull && (IsUrlProperty(f, record) || IsAddress(english));
+            if (f.present) {
+                const CsvField& old = record.fields[f.target];
+                const QString text = FieldText(old);
+                if (!old.isNull && !text.isEmpty() && !IsPseudoText(text) && !(address && text == english) &&
+                    real++ == 0)
+                    firstReal = file.path.string() + ":" + std::to_string(record.line);
+            }
+            if (source.isNull) return EncodeField(std::nullopt);
+            if (address) {
+                ++result.addresses;
+                return FieldBytes(file, source);
+            }
+            ++result.texts;
+            return EncodeField(PseudoText(english, expandPercent).toStdString());
+        });
+        if (out != file.data) writes.emplace_back(file.path, out);
+    }
+    if (real > 0 && !force)
+        throw SourceError(firstReal, name + " holds " + std::to_string(real) +
+                                         (real == 1 ? " text" : " texts") +
+                                         " that are not pseudo texts (this is the first); pseudo replaces "
+                                         "them only with --force");
+    result.changed = WriteFiles(writes);
+    return result;
+}
+
+AddLanguageResult AddLanguage(const fs::path& folder, const QString& column) {
+    const std::string name = column.toStdString();
+    AddLanguageResult result;
+    std::vector<std::pair<fs::path, std::string>> writes; // all prepared before the first is written
+    std::optional<fs::path> resourceFolder;
+    for (const LanguageFile& f : OpenLanguageFiles(folder, name)) {
+        if (f.resources) resourceFolder = ResourceFolder(f, f.present ? f.file.names[f.target] : name);
+        if (f.present) continue; // nothing of an existing column is replaced
+        writes.emplace_back(f.file.path,
+                            WithColumn(f, name, [](std::size_t) { return EncodeField(std::nullopt); }));
+    }
+
+    // The Languages row named as the column, as the gallery's --all-languages looks it up.
+    const LanguageTable& layout = LanguageTables()[0];
+    SourceFile languages(folder / layout.file);
+    languages.CheckKeys(layout);
+    std::int64_t highest = 0;
+    bool named = false;
+    for (std::size_t r = 1; r < languages.records.size(); ++r) {
+        const auto& fields = languages.records[r].fields;
+        std::int64_t id = 0;
+        const std::string& text = fields[0].text;
+        if (std::from_chars(text.data(), text.data() + text.size(), id).ec == std::errc())
+            highest = std::max(highest, id);
+        named = named || FieldText(fields[1]).compare(column, Qt::CaseInsensitive) == 0;
+    }
+    if (!named) {
+        if (highest >= std::numeric_limits<std::int32_t>::max())
+            throw SourceError(languages.path.string(), "no LanguageID is left for a new row");
+        result.languageId = static_cast<std::int32_t>(highest + 1);
+        std::string out = languages.data;
+        if (!out.empty() && out.back() != '\n') out += languages.lineEnd; // a last line without its break
+        out += std::to_string(*result.languageId) + ',' + EncodeField(name) + languages.lineEnd;
+        writes.emplace_back(languages.path, std::move(out));
+    }
+
+    // The folder first: a name taken by something else stops the command before any file changes.
+    result.resourceFolder = resourceFolder->generic_string();
+    const fs::path resources = folder / *resourceFolder;
+    std::error_code ec;
+    const auto status = fs::symlink_status(resources, ec);
+    if (fs::exists(status) && !fs::is_directory(fs::status(resources, ec)))
+        throw SourceError(resources.string(),
+                          "is in the way of the language's resource folder: not a folder");
+    if (!fs::exists(status)) {
+        if (!fs::create_directories(resources, ec) && ec)
+            throw SourceError(resources.string(), "cannot make the resource folder: " + ec.message());
+        result.folderMade = true;
+    }
+    result.changed = WriteFiles(writes);
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -35,16 +36,47 @@ unsigned DefaultExpansion(std::size_t visible);
 // The empty text stays empty. expandPercent replaces DefaultExpansion.
 QString PseudoText(const QString& english, std::optional<unsigned> expandPercent = std::nullopt);
 
+// Whether the whole text is an address: "scheme://...", "mailto:..." or "www....", without spaces.
+bool IsAddress(const QString& text);
+
+// Whether text is shaped as PseudoText writes: wrapped in '[' and ']', holding no letter that
+// PseudoText accents outside its accelerators and placeholders, and at least one accented letter of
+// its table or its '·' padding. True also for the pseudo text of an English text that has changed
+// since.
+bool IsPseudoText(const QString& text);
+
+// The placeholders of a text as PseudoText keeps them (%s, %5.2f, %0:s, %1, {0}, {name}), in
+// order; "%%" is a shown '%', not a placeholder.
+std::vector<QString> Placeholders(const QString& text);
+
 struct PseudoResult {
     std::vector<std::string> changed; // files written
     std::size_t texts = 0;            // pseudo texts written
+    std::size_t addresses = 0;        // addresses copied from ENGLISH_US as they are
     bool added = false;               // the column was new
 };
 
 // Writes column as the pseudo-translation of ENGLISH_US in MessageStrings.csv and FormStrings.csv,
-// adding it where it is missing or replacing its texts. A new column also goes into ResourceFiles.csv,
-// naming the English files, since every table has the same language columns.
+// adding it where it is missing or replacing its texts. Addresses (rows whose PropertyName is URL,
+// and texts IsAddress takes for one) get the English text as it is, so that a link still opens. A
+// new column also goes into ResourceFiles.csv, naming the English files, since every table has the
+// same language columns. Unless force, throws SourceError, and writes nothing, when the column
+// holds a translation: a text that is neither NULL, empty, IsPseudoText nor an address copied.
 PseudoResult WritePseudoLanguage(const std::filesystem::path& folder, const QString& column,
-                                 std::optional<unsigned> expandPercent = std::nullopt);
+                                 std::optional<unsigned> expandPercent = std::nullopt, bool force = false);
+
+struct AddLanguageResult {
+    std::vector<std::string> changed;       // files written
+    std::optional<std::int32_t> languageId; // the Languages row added, when there was none
+    std::string resourceFolder;             // relative to the source folder
+    bool folderMade = false;
+};
+
+// Adds column, NULL in every row, to MessageStrings.csv, FormStrings.csv and ResourceFiles.csv
+// where it is missing (a column already there is left as it is), a Languages.csv row named as the
+// column when none is (LanguageID one above the highest), and the language's resource folder:
+// beside the English one when ResourceFiles names its files "<folder>/ENGLISH_US/<file>", else
+// resources/<COLUMN>. Every other byte stays. All files are prepared before the first is written.
+AddLanguageResult AddLanguage(const std::filesystem::path& folder, const QString& column);
 
 } // namespace langdb

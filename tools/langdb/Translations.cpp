@@ -474,16 +474,35 @@ ImportResult ImportTranslations(const fs::path& folder, std::string_view column,
     if (Upper(column) == EnglishColumn)
         throw SourceError(folder.string(), std::string(EnglishColumn) +
                                                " is the source language: its texts are edited in the sources");
+    // A column the sources lack is named as such before anything is said about its language.
+    const QString wanted = QString::fromUtf8(column.data(), static_cast<qsizetype>(column.size()));
+    for (const LanguageTable* layout : {&MessageLayout(), &FormLayout()}) {
+        const fs::path path = folder / layout->file;
+        CsvReader reader(path.string(), ReadWholeFile(path));
+        CsvRecord header;
+        if (!reader.Next(header)) reader.Fail(1, 1, "empty file: the first line must name the columns");
+        const auto languages =
+            header.fields.begin() +
+            static_cast<std::ptrdiff_t>(std::min(layout->keys.size(), header.fields.size()));
+        if (std::none_of(languages, header.fields.end(), [&](const CsvField& f) {
+                return FieldText(f).compare(wanted, Qt::CaseInsensitive) == 0;
+            }))
+            throw SourceError(path.string(), header.line, 0,
+                              std::string(column) + " is not a language column of " +
+                                  path.filename().string() + "; orvane-langdb add-language adds one");
+    }
+    // A file that names no language (msginit's without a locale, an XLIFF made from a template) is
+    // taken for the one --language gives.
+    if (file.language.empty() && !language)
+        throw SourceError(file.path, file.languageLine, 0,
+                          "the file names no language (PO: the header's Language field; XLIFF: the "
+                          "target-language of <file>); give it with --language (e.g. --language " +
+                              LanguageTagFor(column).value_or("fr") + ")");
     const std::optional<std::string> tag = language ? language : LanguageTagFor(column);
     if (!tag)
         throw SourceError(folder.string(), "no language tag is known for column " + std::string(column) +
                                                "; give one with --language (e.g. --language fr)");
-    if (file.language.empty())
-        throw SourceError(file.path, file.languageLine, 0,
-                          "the file names no language (PO: the header's Language field; XLIFF: the "
-                          "target-language of <file>); " +
-                              std::string(column) + " holds " + *tag);
-    if (!SameLanguage(file.language, *tag))
+    if (!file.language.empty() && !SameLanguage(file.language, *tag))
         throw SourceError(file.path, file.languageLine, 0,
                           "the file is for language " + file.language + ", but " + std::string(column) +
                               " holds " + *tag);

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
+#include <QIcon>
+#include <QPixmap>
 
 namespace {
 
@@ -18,6 +20,14 @@ template <class T> T* Put(TForm& form, const QString& name, QRect bounds, const 
     control->SetBounds(bounds.x(), bounds.y(), bounds.width(), bounds.height());
     control->SetCaption(caption);
     return control;
+}
+
+// A check box 200 px wide on form, with a text too wide for it.
+TCheckBox* WideCheckBox(TForm& form, const QString& name) {
+    form.SetName(QStringLiteral("frmFit"));
+    form.resize(400, 100);
+    return Put<TCheckBox>(form, name, {10, 10, 200, 40},
+                          QStringLiteral("A text wider than two hundred pixels, in any font"));
 }
 
 std::vector<FitFinding> Of(const std::vector<FitFinding>& findings, const QString& component) {
@@ -62,10 +72,7 @@ TEST(FitCheck, AcceleratorMarksTakeNoRoom) {
     for (const auto& [caption, shown] : captions) {
         SCOPED_TRACE(caption);
         TForm form(nullptr);
-        form.SetName(QStringLiteral("frmFit"));
-        form.resize(400, 100);
-        auto* box = Put<TCheckBox>(form, QStringLiteral("cbCaption"), {10, 10, 200, 40},
-                                   QStringLiteral("A text wider than two hundred pixels, in any font"));
+        auto* box = WideCheckBox(form, QStringLiteral("cbCaption"));
         const std::vector<FitFinding> wide = CheckFit(form, QStringLiteral("ENGLISH_US"));
         ASSERT_EQ(wide.size(), 1u);
         const int needed = box->fontMetrics().horizontalAdvance(QLatin1String(shown));
@@ -77,6 +84,35 @@ TEST(FitCheck, AcceleratorMarksTakeNoRoom) {
         ASSERT_EQ(cut.size(), 1u);
         EXPECT_EQ(cut.front().Needed, needed);
         EXPECT_EQ(cut.front().Available, needed - 1);
+    }
+}
+
+// A check box's icon stands before its text with a gap of 4 px, as Qt draws it: a text 1 to 3 px
+// narrower than the room less the icon is still cut, and one 4 px narrower just fits.
+TEST(FitCheck, ACheckBoxIconTakesItsWidthAndTheGapAfterIt) {
+    TForm form(nullptr);
+    auto* box = WideCheckBox(form, QStringLiteral("cbIcon"));
+    const std::vector<FitFinding> plain = CheckFit(form, QStringLiteral("ENGLISH_US"));
+    ASSERT_EQ(plain.size(), 1u);
+    const int room = plain.front().Available; // beside the indicator, at a width of 200
+    QPixmap picture(16, 16);
+    picture.fill(Qt::red);
+    box->setIcon(QIcon(picture));
+    box->setIconSize(QSize(16, 16));
+    box->SetCaption(QStringLiteral("Exit"));
+    const int needed = box->fontMetrics().horizontalAdvance(QStringLiteral("Exit"));
+    for (int narrower = 1; narrower <= 4; ++narrower) {
+        SCOPED_TRACE(narrower);
+        box->setFixedWidth(200 + needed + narrower + 16 - room); // room less the icon: needed + narrower
+        const std::vector<FitFinding> found =
+            Of(CheckFit(form, QStringLiteral("ENGLISH_US")), QStringLiteral("cbIcon"));
+        if (narrower == 4) {
+            EXPECT_TRUE(found.empty());
+        } else {
+            ASSERT_EQ(found.size(), 1u);
+            EXPECT_EQ(found.front().Needed, needed);
+            EXPECT_EQ(found.front().Available, needed + narrower - 4);
+        }
     }
 }
 

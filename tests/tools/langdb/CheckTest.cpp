@@ -174,5 +174,52 @@ TEST(Check, ExitsWithOneWhenTheProgramCouldNotUseTheDatabase) {
               "orvane-langdb: database file not found: " + (dir / "missing.mdb").string() + "\n");
 }
 
+// A translation that drops or adds a placeholder of its English text formats the wrong arguments.
+// The sources are checked as a folder: check builds them first.
+TEST(Check, ReportsTranslationsThatDropOrAddPlaceholders) {
+    TempDir dir;
+    test::WriteValidSource(dir.Path());
+    test::WriteFile(dir / "MessageStrings.csv",
+                    "StringID,ENGLISH_US,FRENCH,GERMAN\n"
+                    "1,Cannot open %s.,Impossible d'ouvrir.,Kann %s nicht öffnen.\n"
+                    "2,%d of %d rows,%d lignes sur %d,%d von %s Zeilen\n"
+                    "3,File {0} at %1,Fichier {0} à %1,\n"
+                    "4,100%% done,Terminé à 100 %,\"\"\n"
+                    "5,Save %0:s?,Enregistrer %s ?,%0:s speichern?\n"
+                    "6,Plain,Texte %5.2f,Text\n");
+    test::WriteFile(dir / "FormStrings.csv", "FormName,ControlName,PropertyName,ENGLISH_US,FRENCH\n"
+                                             "frmMain,lbFound,Caption,Found %d,Trouvé\n");
+    const Outcome r = test::Run({"check", dir.Path().string()});
+    EXPECT_EQ(r.status, ExitOk) << r.err;
+    EXPECT_TRUE(r.out.starts_with("Check of " + dir.Path().string() + "\n")) << r.out;
+    for (const char* part : {"MessageStrings: 6 rows, 3 languages\n"
+                             "  no repeated keys (StringID)\n"
+                             "  placeholders unlike ENGLISH_US (4):\n"
+                             "    row 1  1  FRENCH  drops %s\n"
+                             "    row 2  2  GERMAN  drops %d; adds %s\n"
+                             "    row 5  5  FRENCH  drops %0:s; adds %s\n"
+                             "    row 6  6  FRENCH  adds %5.2f\n",
+                             "  placeholders unlike ENGLISH_US (1):\n"
+                             "    row 1  'frmMain' / 'lbFound' / 'Caption'  FRENCH  drops %d\n",
+                             "usable: 0 errors, 5 warnings\n"})
+        EXPECT_NE(r.out.find(part), std::string::npos) << part << "\n" << r.out;
+
+    const Outcome json = test::Run({"check", dir.Path().string(), "--json"});
+    const QJsonObject report = QJsonDocument::fromJson(QByteArray::fromStdString(json.out)).object();
+    EXPECT_EQ(report["tables"].toArray()[1].toObject()["placeholders"].toArray()[1].toObject(),
+              QJsonObject({{"row", 2},
+                           {"key", QJsonArray({2})},
+                           {"column", "GERMAN"},
+                           {"dropped", QJsonArray({"%d"})},
+                           {"added", QJsonArray({"%s"})}}));
+
+    // A folder whose sources do not build fails as build does, naming the file and line.
+    test::WriteFile(dir / "FormStrings.csv",
+                    "FormName,ControlName,PropertyName,ENGLISH_US\nfrmMain,,Caption,x\n");
+    const Outcome bad = test::Run({"check", dir.Path().string()});
+    EXPECT_EQ(bad.status, ExitFailure);
+    EXPECT_EQ(bad.err.rfind((dir / "FormStrings.csv").string() + ":2:2: empty key", 0), 0u) << bad.err;
+}
+
 } // namespace
 } // namespace langdb

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace langdb {
 namespace {
 
@@ -25,7 +27,8 @@ QString Q(const char* utf8) {
 constexpr std::string_view KeysHeader = "FormName,ControlName,PropertyName,ClassName,Text\n";
 
 // Each row is there for one finding, or for one thing that must not be one (a title bar's '&', a
-// data-aware text's '&', "&&", the same letter on another form).
+// data-aware text's '&', "&&", the same letter on another form, a property that begins with "Tabs"
+// but is no tab's caption, a hint with no English text to translate).
 constexpr std::string_view CheckedFormStrings = "FormName,ControlName,PropertyName,ENGLISH_US,FRENCH\n"
                                                 "frmMain,frmMain,Caption,&Main window,Fenêtre principale\n"
                                                 "frmMain,btClose,Caption,&Close,&Fermer\n"
@@ -36,6 +39,9 @@ constexpr std::string_view CheckedFormStrings = "FormName,ControlName,PropertyNa
                                                 "frmMain,btOpen,Caption,&Open,\n"
                                                 "frmMain,lbEmpty,Caption,Label,\"\"\n"
                                                 "frmMain,btOld,Caption,Old,Vieux\n"
+                                                "frmMain,pc,Caption,&Tools,Ou&tils\n"
+                                                "frmMain,pc,TabsHint,&Top,&Haut\n"
+                                                "frmMain,pc,Hint,\"\",\n"
                                                 "dlgOther,btClose,Caption,&Close,&Fermer\n";
 
 // Keys in other letter cases than the rows, as the program may spell them.
@@ -48,6 +54,9 @@ constexpr std::string_view CheckedKeys = "frmMain,frmMain,Caption,TfrmMain,&Main
                                          "frmMain,btOpen,Caption,TButton,&Open\n"
                                          "frmMain,lbEmpty,Caption,TLabel,Label\n"
                                          "frmMain,btNew,Caption,TButton,&New\n"
+                                         "frmMain,pc,Caption,TPageControl,&Tools\n"
+                                         "frmMain,pc,TabsHint,TPageControl,&Top\n"
+                                         "frmMain,pc,Hint,TPageControl,\"\"\n"
                                          "DLGOTHER,btclose,Caption,TButton,&Close\n";
 
 std::string Key(const QJsonValue& key) {
@@ -58,10 +67,12 @@ std::string Key(const QJsonValue& key) {
 // The keys findings of a JSON report, one line each.
 std::vector<std::string> Findings(const QJsonObject& keys) {
     std::vector<std::string> found;
-    for (const QJsonValue& l : keys["missing"].toArray())
-        for (const QJsonValue& m : l["keys"].toArray())
-            found.push_back("missing " + l["column"].toString().toStdString() + " " + Key(m["key"]) + " " +
-                            m["why"].toString().toStdString());
+    for (const QJsonValue& m : keys["missing"].toArray()) {
+        std::string line = "missing " + Key(m["key"]);
+        for (const QJsonValue& l : m["languages"].toArray())
+            line += " " + l["column"].toString().toStdString() + " " + l["why"].toString().toStdString();
+        found.push_back(line);
+    }
     for (const QJsonValue& u : keys["unused"].toArray())
         found.push_back("unused " + std::to_string(u["row"].toInt()) + " " + Key(u["key"]));
     for (const QJsonValue& c : keys["acceleratorClashes"].toArray()) {
@@ -98,13 +109,13 @@ TEST_F(TranslatorCheck, FindsMissingTextsUnusedRowsClashesAndMismatches) {
     const Outcome r = test::Run({"check", db_.string(), "--keys", keys_.string(), "--json"});
     ASSERT_EQ(r.status, ExitOk) << r.err; // findings of the keys are warnings
     const QJsonObject report = QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object();
-    EXPECT_EQ(report["warnings"].toInt(), 9);
-    EXPECT_EQ(report["keys"]["count"].toInt(), 10);
+    EXPECT_EQ(report["warnings"].toInt(), 8);
+    EXPECT_EQ(report["keys"]["count"].toInt(), 13);
+    // Each key once, with every language that lacks it.
     const std::vector<std::string> expected = {
-        "missing ENGLISH_US frmMain/btNew/Caption no row",
-        "missing FRENCH frmMain/btOpen/Caption NULL",
-        "missing FRENCH frmMain/lbEmpty/Caption empty",
-        "missing FRENCH frmMain/btNew/Caption no row",
+        "missing frmMain/btOpen/Caption FRENCH NULL",
+        "missing frmMain/lbEmpty/Caption FRENCH empty",
+        "missing frmMain/btNew/Caption ENGLISH_US no row FRENCH no row",
         "unused 9 frmMain/btOld/Caption",
         "clash ENGLISH_US c FRMMAIN/BTCLOSE/caption frmMain/btHelp/Caption",
         // NULL shows the English "&Open", which clashes with nothing; "Les &frites" with "&Fermer"
@@ -117,11 +128,15 @@ TEST_F(TranslatorCheck, FindsMissingTextsUnusedRowsClashesAndMismatches) {
     const Outcome text = test::Run({"check", db_.string(), "--keys", keys_.string()});
     EXPECT_EQ(text.status, ExitOk);
     for (const char* part :
-         {"    FRENCH: 3\n", "unused rows (1); no key asks for them:\n    row 9  'frmMain' / 'btOld'",
+         {"missing translations (3); the program shows the English or the design-time text:\n"
+          "    'frmMain' / 'btOpen' / 'Caption'   NULL in FRENCH\n"
+          "    'frmMain' / 'lbEmpty' / 'Caption'  empty in FRENCH\n"
+          "    'frmMain' / 'btNew' / 'Caption'    no row\n",
+          "unused rows (1); no key asks for them:\n    row 9  'frmMain' / 'btOld'",
           "accelerator clashes (2):\n",
           "    row 4  'frmMain' / 'btFind' / 'Caption'  FRENCH  "
           "accelerator marker differs from ENGLISH_US\n",
-          "usable: 0 errors, 9 warnings\n"})
+          "usable: 0 errors, 8 warnings\n"})
         EXPECT_NE(text.out.find(part), std::string::npos) << part << "\n" << text.out;
 }
 
@@ -288,6 +303,169 @@ TEST(TranslatorPseudo, RefusesColumnsItMustNotWrite) {
     EXPECT_EQ(ReadFile(dir / "FormStrings.csv"), before);
 }
 
+// A column that holds translations is not pseudo's to replace unless asked; pseudo texts, NULL,
+// empty texts and addresses are not translations. Addresses stay as in English.
+TEST(TranslatorPseudo, KeepsTranslationsUnlessForcedAndAddressesAlways) {
+    TempDir dir;
+    test::WriteValidSource(dir.Path());
+    test::WriteFile(dir / "FormStrings.csv",
+                    "FormName,ControlName,PropertyName,ENGLISH_US,FRENCH\n"
+                    "frmMain,btClose,Caption,&Close,&Fermer\n"
+                    "frmMain,buHelp,URL,https://example.com/help,https://example.com/fr\n"
+                    "frmMain,lbMail,Caption,mailto:help@example.com,\n"
+                    "frmMain,lbSite,Caption,Visit www.example.com,\n"
+                    "frmMain,lbOld,Caption,,Vieux\n");
+    const std::string forms = ReadFile(dir / "FormStrings.csv");
+    const std::string messages = ReadFile(dir / "MessageStrings.csv");
+    Outcome r = test::Run({"pseudo", dir.Path().string(), "FRENCH"});
+    EXPECT_EQ(r.status, ExitFailure);
+    // "Aucune entrée", "&Fermer", the French address and "Vieux" (English NULL) are someone's work.
+    EXPECT_EQ(r.err, (dir / "MessageStrings.csv").string() +
+                         ":3: FRENCH holds 4 texts that are not pseudo texts (this is the first); pseudo "
+                         "replaces them only with --force\n");
+    EXPECT_EQ(ReadFile(dir / "FormStrings.csv"), forms);
+    EXPECT_EQ(ReadFile(dir / "MessageStrings.csv"), messages);
+
+    r = test::Run({"pseudo", dir.Path().string(), "FRENCH", "--force", "--expand", "0"});
+    ASSERT_EQ(r.status, ExitOk) << r.err;
+    const std::string pseudo = "FormName,ControlName,PropertyName,ENGLISH_US,FRENCH\n"
+                               "frmMain,btClose,Caption,&Close,[&Cĺóšé]\n"
+                               "frmMain,buHelp,URL,https://example.com/help,https://example.com/help\n"
+                               "frmMain,lbMail,Caption,mailto:help@example.com,mailto:help@example.com\n"
+                               "frmMain,lbSite,Caption,Visit www.example.com,[Víšíť ŵŵŵ.éxámpĺé.çóm]\n"
+                               "frmMain,lbOld,Caption,,\n";
+    EXPECT_EQ(ReadFile(dir / "FormStrings.csv"), pseudo);
+    EXPECT_EQ(r.err, "FRENCH: 4 pseudo texts, 2 addresses kept, column replaced; wrote MessageStrings.csv, "
+                     "FormStrings.csv\n");
+    // Once pseudo, the column is pseudo's again, even after its English has changed.
+    test::WriteFile(dir / "FormStrings.csv",
+                    "FormName,ControlName,PropertyName,ENGLISH_US,FRENCH\n"
+                    "frmMain,btClose,Caption,&Close window,[&Cĺóšé]\n"
+                    "frmMain,buHelp,URL,https://example.com/help,https://example.com/help\n");
+    r = test::Run({"pseudo", dir.Path().string(), "FRENCH", "--expand", "0"});
+    EXPECT_EQ(r.status, ExitOk) << r.err;
+}
+
+TEST(TranslatorPseudo, TellsPseudoTextsAndAddressesFromTranslations) {
+    for (const char* english : {"&Close", "Save && E&xit %s of {0} {name} %0:s 100%%", "Two\r\nlines", "x"})
+        EXPECT_TRUE(IsPseudoText(PseudoText(Q(english)))) << english;
+    for (const char* text : {"[Aucun]", "Fermer", "[", "", "[ok·]", "[确定]", "[]"})
+        EXPECT_FALSE(IsPseudoText(Q(text))) << text;
+    for (const char* text : {"https://example.com/a?b=c", "ftp://x", "mailto:a@b.c", "www.example.com"})
+        EXPECT_TRUE(IsAddress(Q(text))) << text;
+    for (const char* text : {"Visit https://example.com", "https://", "example.com", "https://a b"})
+        EXPECT_FALSE(IsAddress(Q(text))) << text;
+}
+
+// add-language: a NULL column at the end of every table, every other byte as it was (BOM, CR LF, a
+// last line without its break), the Languages row, the resource folder by the sources' layout.
+TEST(TranslatorAddLanguage, AddsANullColumnEverywhereWithItsRowAndFolder) {
+    TempDir dir;
+    const fs::path src = dir / "src";
+    test::WriteValidSource(src);
+    WriteFile(src / "Languages.csv", "LanguageID,LanguageName\r\n1,ENG\r\n7,FRA");
+    WriteFile(src / "FormStrings.csv", "\xEF\xBB\xBF"
+                                       "FormName,ControlName,PropertyName,ENGLISH_US,FRENCH\r\n"
+                                       "frmMain,btClose,Caption,\"&Close\",&Fermer\r\n"
+                                       "frmMain,btClose,Hint,\"Two\r\nlines\",\r\n");
+    WriteFile(src / "ResourceFiles.csv",
+              "ResourceName,ENGLISH_US,FRENCH\nReadme.txt,lang/ENGLISH_US/Readme.txt,\n");
+    WriteFile(src / "lang/ENGLISH_US/Readme.txt", "hello");
+
+    Outcome r = test::Run({"add-language", src.string(), "ITALIAN", "--language", "it"});
+    ASSERT_EQ(r.status, ExitOk) << r.err;
+    EXPECT_EQ(r.err, "ITALIAN: wrote MessageStrings.csv, FormStrings.csv, ResourceFiles.csv, Languages.csv; "
+                     "Languages row 8; made lang/ITALIAN/\nlanguage it\n");
+    EXPECT_EQ(ReadFile(src / "Languages.csv"), "LanguageID,LanguageName\r\n1,ENG\r\n7,FRA\r\n8,ITALIAN\r\n");
+    EXPECT_EQ(ReadFile(src / "MessageStrings.csv"),
+              "StringID,ENGLISH_US,FRENCH,ITALIAN\n207,No match.,,\n-208,\"\",\"Aucune entrée\",\n");
+    EXPECT_EQ(ReadFile(src / "FormStrings.csv"),
+              "\xEF\xBB\xBF"
+              "FormName,ControlName,PropertyName,ENGLISH_US,FRENCH,ITALIAN\r\n"
+              "frmMain,btClose,Caption,\"&Close\",&Fermer,\r\n"
+              "frmMain,btClose,Hint,\"Two\r\nlines\",,\r\n");
+    EXPECT_EQ(ReadFile(src / "ResourceFiles.csv"),
+              "ResourceName,ENGLISH_US,FRENCH,ITALIAN\nReadme.txt,lang/ENGLISH_US/Readme.txt,,\n");
+    EXPECT_TRUE(fs::is_directory(src / "lang/ITALIAN"));
+    r = test::Run({"build", src.string(), (dir / "it.mdb").string()});
+    EXPECT_EQ(r.status, ExitOk) << r.err;
+
+    // Again: nothing to add. A column some tables have already is left as it is in them.
+    std::map<std::string, std::string> before;
+    for (const auto& entry : fs::directory_iterator(src))
+        if (entry.is_regular_file()) before[entry.path().filename().string()] = ReadFile(entry.path());
+    r = test::Run({"add-language", src.string(), "italian"});
+    EXPECT_EQ(r.status, ExitOk) << r.err;
+    EXPECT_EQ(r.err, "italian: already a language column of every table, with a Languages row and the folder "
+                     "lang/ITALIAN; wrote nothing\nlanguage it\n");
+    for (const auto& [name, bytes] : before)
+        EXPECT_EQ(ReadFile(src / name), bytes) << name;
+    WriteFile(src / "MessageStrings.csv", "StringID,ENGLISH_US,KLINGON\n207,No match.,Qapla'\n");
+    r = test::Run({"add-language", src.string(), "KLINGON"});
+    EXPECT_EQ(r.status, ExitOk) << r.err;
+    EXPECT_EQ(ReadFile(src / "MessageStrings.csv"), "StringID,ENGLISH_US,KLINGON\n207,No match.,Qapla'\n");
+    EXPECT_NE(ReadFile(src / "FormStrings.csv").find(",ITALIAN,KLINGON\r\n"), std::string::npos);
+    EXPECT_TRUE(fs::is_directory(src / "lang/KLINGON"));
+    EXPECT_NE(r.err.find("no language tag is known for KLINGON: give export and import --language TAG"),
+              std::string::npos)
+        << r.err;
+
+    const std::pair<std::vector<std::string>, int> refused[] = {
+        {{"add-language", src.string(), "ENGLISH_US"}, ExitUsage},
+        {{"add-language", src.string(), "StringID"}, ExitFailure},
+        {{"add-language", src.string(), "A.B"}, ExitUsage},
+        {{"add-language", src.string(), "GERMAN", "--language", "fr"}, ExitUsage},
+    };
+    for (const auto& [args, status] : refused) {
+        const Outcome no = test::Run(args);
+        EXPECT_EQ(no.status, status) << args[2] << ": " << no.err;
+    }
+    EXPECT_FALSE(fs::exists(src / "lang/GERMAN"));
+}
+
+// A new language from a file that names none (msginit without a locale, an XLIFF made from a
+// template): import takes it for the --language given. A column the sources lack is named as such.
+TEST(TranslatorAddLanguage, ImportFillsTheNewColumnFromAFileNamingNoLanguage) {
+    TempDir dir;
+    test::WriteValidSource(dir.Path());
+    const std::string folder = dir.Path().string();
+    ASSERT_EQ(test::Run({"add-language", folder, "ITALIAN"}).status, ExitOk);
+    WriteFile(dir / "it.po",
+              "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+              "msgctxt \"MessageStrings|207\"\nmsgid \"No match.\"\nmsgstr \"Nessuna corrispondenza.\"\n");
+    WriteFile(dir / "it.xlf", "<?xml version=\"1.0\"?>\n<xliff version=\"1.2\" "
+                              "xmlns=\"urn:oasis:names:tc:xliff:document:1.2\">\n"
+                              "<file original=\"x\" source-language=\"en\" datatype=\"plaintext\"><body>\n"
+                              "<trans-unit id=\"frmMain|btClose|Caption\"><source>&amp;Close</source>"
+                              "<target state=\"translated\">&amp;Chiudi</target></trans-unit>\n"
+                              "</body></file></xliff>\n");
+
+    Outcome r = test::Run({"import", folder, "FRENCHH", (dir / "it.po").string()});
+    EXPECT_EQ(r.status, ExitFailure);
+    EXPECT_EQ(r.err,
+              (dir / "MessageStrings.csv").string() +
+                  ":1: FRENCHH is not a language column of MessageStrings.csv; orvane-langdb add-language "
+                  "adds one\n");
+    r = test::Run({"import", folder, "ITALIAN", (dir / "it.po").string()});
+    EXPECT_EQ(r.status, ExitFailure);
+    EXPECT_NE(r.err.find("the file names no language (PO: the header's Language field; XLIFF: the "
+                         "target-language of <file>); give it with --language (e.g. --language it)"),
+              std::string::npos)
+        << r.err;
+    for (const char* file : {"it.po", "it.xlf"}) {
+        r = test::Run({"import", folder, "ITALIAN", (dir / file).string(), "--language", "it"});
+        EXPECT_EQ(r.status, ExitOk) << file << ": " << r.err;
+    }
+    EXPECT_EQ(
+        ReadFile(dir / "MessageStrings.csv"),
+        "StringID,ENGLISH_US,FRENCH,ITALIAN\n207,No match.,,Nessuna corrispondenza.\n-208,\"\",\"Aucune "
+        "entrée\",\n");
+    EXPECT_EQ(ReadFile(dir / "FormStrings.csv"),
+              "FormName,ControlName,PropertyName,ENGLISH_US,FRENCH,ITALIAN\n"
+              "frmMain,btClose,Caption,&Close,&Fermer,&Chiudi\n"
+              "frmMain,btClose,Hint,\"Two\r\nlines\",Deux lignes,\n");
+}
+
 // The sample sources: keys taken from their own rows find nothing missing and nothing unused, update
 // changes nothing, and the pseudo language builds.
 TEST(TranslatorSamples, SampleSourcesPassThroughEveryCommand) {
@@ -316,7 +494,9 @@ TEST(TranslatorSamples, SampleSourcesPassThroughEveryCommand) {
     ASSERT_EQ(r.status, ExitOk) << r.err;
     const QJsonObject report = QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object();
     EXPECT_TRUE(report["keys"]["unused"].toArray().isEmpty());
-    EXPECT_TRUE(report["keys"]["missing"].toArray()[0].toObject()["keys"].toArray().isEmpty()); // ENGLISH_US
+    for (const QJsonValue& m : report["keys"]["missing"].toArray())
+        for (const QJsonValue& l : m["languages"].toArray())
+            EXPECT_NE(l["column"].toString(), Q("ENGLISH_US")) << Key(m["key"]);
 
     r = test::Run({"pseudo", src.string(), "PSEUDO"});
     ASSERT_EQ(r.status, ExitOk) << r.err;
