@@ -558,7 +558,7 @@ std::size_t CheckReport::WarningCount() const {
                            [](std::size_t n, const TableCheck& t) {
                                return n + t.warnings.size() + t.repeated.size() + t.placeholders.size();
                            }) +
-           (keys ? keys->WarningCount() : 0);
+           (keys ? keys->WarningCount() : 0) + outdated.size();
 }
 
 CheckReport CheckLanguageDatabase(const std::filesystem::path& file, const DatabaseOptions& options,
@@ -596,11 +596,37 @@ CheckReport CheckLanguageDatabase(const std::filesystem::path& file, const Datab
     return report;
 }
 
+namespace {
+
+// Per language, each translation made from an English text that has changed since.
+void PrintOutdated(std::string& out, const std::vector<OutdatedTranslation>& outdated) {
+    const auto shown = [](const std::optional<std::string>& text) {
+        std::string quoted;
+        if (!text) return std::string("NULL");
+        AppendJsonString(quoted, QString::fromStdString(*text));
+        return quoted;
+    };
+    for (std::size_t i = 0; i < outdated.size(); ++i) {
+        const OutdatedTranslation& o = outdated[i];
+        if (i == 0 || outdated[i - 1].column != o.column) {
+            std::size_t count = 0;
+            for (std::size_t j = i; j < outdated.size() && outdated[j].column == o.column; ++j)
+                ++count;
+            out += "\n" + o.column + ": " + std::to_string(count) +
+                   " outdated (translated from an English text that has changed since; export marks them for review)\n";
+        }
+        out += "  " + o.where + "  " + o.key + "  was " + shown(o.previousEnglish) + ", now " + shown(o.english) + "\n";
+    }
+}
+
+} // namespace
+
 std::string CheckReportText(const CheckReport& report) {
     std::string out = "Check of " + report.file + "\n";
     for (const TableCheck& t : report.tables)
         PrintTable(out, t);
     if (report.keys) PrintKeys(out, *report.keys);
+    PrintOutdated(out, report.outdated);
     out += "\n" + std::string(report.Usable() ? "usable" : "UNUSABLE") + ": " +
            Plural(report.ErrorCount(), "error", "errors") + ", " +
            Plural(report.WarningCount(), "warning", "warnings") + "\n";
@@ -668,6 +694,22 @@ std::string CheckReportJson(const CheckReport& report) {
     }
     out += report.tables.empty() ? "]" : "\n]";
     if (report.keys) AppendJsonKeys(out, *report.keys);
+    out += ", \"outdated\": [";
+    for (std::size_t i = 0; i < report.outdated.size(); ++i) {
+        const OutdatedTranslation& o = report.outdated[i];
+        out += i == 0 ? "\n  {\"column\": " : ",\n  {\"column\": ";
+        AppendJsonString(out, QString::fromStdString(o.column));
+        out += ", \"key\": ";
+        AppendJsonString(out, QString::fromStdString(o.key));
+        out += ", \"where\": ";
+        AppendJsonString(out, QString::fromStdString(o.where));
+        out += ", \"previousEnglish\": ";
+        AppendJsonValue(out, o.previousEnglish ? ado::FieldValue(QString::fromStdString(*o.previousEnglish)) : ado::FieldValue());
+        out += ", \"english\": ";
+        AppendJsonValue(out, o.english ? ado::FieldValue(QString::fromStdString(*o.english)) : ado::FieldValue());
+        out += "}";
+    }
+    out += report.outdated.empty() ? "]" : "\n]";
     out += "}\n";
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include "langdb/DatabaseAccess.h"
 #include "langdb/Keys.h"
+#include "langdb/Translations.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -57,6 +58,9 @@ struct CheckReport {
     // FormStrings against the keys the program asks for; its findings are warnings: the program
     // then shows English or the design-time text, never fails.
     std::optional<KeysCheck> keys;
+    // For a folder of sources: translations made from an English text that has changed since
+    // (TranslationOrigins.csv). Warnings: the program shows them until reviewed ones come in.
+    std::vector<OutdatedTranslation> outdated;
 
     std::size_t ErrorCount() const;
     std::size_t WarningCount() const;

@@ -111,7 +111,9 @@ const std::string DumpDetails =
 const std::string CheckDetails =
     std::string("FILE is a language database, or a folder of CSV sources, which is built into a\n"
                 "temporary database first and checked as that (a source that does not build is an error\n"
-                "as for build).\n"
+                "as for build); for sources it also lists, per language, each translation made from an\n"
+                "English text that has changed since (\"outdated\", from TranslationOrigins.csv, which\n"
+                "import writes).\n"
                 "Lists per table what makes the database unusable (a missing table, key column or\n"
                 "ENGLISH_US column), rows whose key repeats an earlier row's or differs from it only in\n"
                 "letter case (Access finds the first, so the later row is never read), per language\n"
@@ -482,6 +484,7 @@ int RunCheck(const Arguments& args, const Output& output) {
         BuildLanguageDatabase(given, built, build);
         report = CheckLanguageDatabase(built, options, keys);
         report.file = given.string();
+        report.outdated = FindOutdatedTranslations(given);
     } else {
         report = CheckLanguageDatabase(given, options, keys);
     }

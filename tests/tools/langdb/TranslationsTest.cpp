@@ -389,6 +389,20 @@ TEST(Translations, TranslationsOfChangedEnglishAreOutdatedUntilReviewed) {
     EXPECT_EQ(outdated[0].where, "MessageStrings.csv:5");
     EXPECT_EQ(outdated[0].previousEnglish, T("Post"));
     EXPECT_EQ(outdated[0].english, T("Save"));
+    // check on the sources lists it with its language, a warning that leaves them usable.
+    WriteFile(dir / "Languages.csv", "LanguageID,LanguageName\n");
+    WriteFile(dir / "ResourceFiles.csv", "ResourceName,ENGLISH_US,FRENCH\n");
+    const Outcome check = test::Run({"check", dir.Path().string()});
+    EXPECT_EQ(check.status, 0) << check.err;
+    EXPECT_NE(check.out.find("FRENCH: 1 outdated (translated from an English text that has changed since; export "
+                             "marks them for review)\n  MessageStrings.csv:5  MessageStrings|210  was \"Post\", now \"Save\"\n"),
+              std::string::npos)
+        << check.out;
+    const Outcome json = test::Run({"check", dir.Path().string(), "--json"});
+    EXPECT_NE(json.out.find("\"outdated\": [\n  {\"column\": \"FRENCH\", \"key\": \"MessageStrings|210\", \"where\": "
+                            "\"MessageStrings.csv:5\", \"previousEnglish\": \"Post\", \"english\": \"Save\"}\n]"),
+              std::string::npos)
+        << json.out;
 
     // Export sends it for review with the English it was made from; a template knows nothing of it.
     for (const bool isTemplate : {false, true}) {
