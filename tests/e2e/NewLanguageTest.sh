@@ -42,12 +42,13 @@ langdb query "$work/it.mdb" "select ITALIAN from MessageStrings where StringID =
 grep -qF '"[it] No search criteria have been entered."' "$work/q.json" && pass "translation imported and built" ||
   fail "query: $(cat "$work/q.json")"
 
-# The same file without its Language line: refused, then taken for the --language given.
+# The same file without its Language line: refused, then taken for the --language given (--theirs: the
+# file is not one export wrote, so its changes to translated cells are conflicts otherwise).
 sed -e '/^"Language: /d' -e 's/\[it\] /[it2] /' "$work/it-done.po" >"$work/nolang.po"
 langdb import "$work/src" ITALIAN "$work/nolang.po" 2>"$work/err"
 [ "$?" = 1 ] && grep -q "the file names no language .*give it with --language (e.g. --language it)" "$work/err" &&
   pass "a file naming no language needs --language" || fail "no Language: $(cat "$work/err")"
-langdb import "$work/src" ITALIAN "$work/nolang.po" --language it 2>"$work/err" ||
+langdb import "$work/src" ITALIAN "$work/nolang.po" --language it --theirs 2>"$work/err" ||
   fail "import --language it: status $?: $(cat "$work/err")"
 grep -q '^208,.*,"\?\[it2\] No match found\."\?$' "$work/src/MessageStrings.csv" && pass "--language honoured" ||
   fail "after --language: $(grep '^208,' "$work/src/MessageStrings.csv")"

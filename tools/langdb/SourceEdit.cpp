@@ -276,13 +276,12 @@ std::string WithColumn(const LanguageFile& f, const std::string& name,
     return out;
 }
 
-// Writes each file under a temporary name beside it and renames it over it; returns their names.
-std::vector<std::string> WriteFiles(const std::vector<std::pair<fs::path, std::string>>& writes) {
+// Replaces the files of folder together, all or none; returns their names.
+std::vector<std::string> WriteFiles(const fs::path& folder, const std::vector<std::pair<fs::path, std::string>>& writes) {
+    ReplaceTogether(folder, writes);
     std::vector<std::string> names;
-    for (const auto& [path, bytes] : writes) {
-        WriteAtomically(path, bytes);
+    for (const auto& [path, bytes] : writes)
         names.push_back(path.filename().string());
-    }
     return names;
 }
 
@@ -397,7 +396,7 @@ PseudoResult WritePseudoLanguage(const fs::path& folder, const QString& column,
                                          (real == 1 ? " text" : " texts") +
                                          " that are not pseudo texts (this is the first); pseudo replaces "
                                          "them only with --force");
-    result.changed = WriteFiles(writes);
+    result.changed = WriteFiles(folder, writes);
     return result;
 }
 
@@ -450,7 +449,7 @@ AddLanguageResult AddLanguage(const fs::path& folder, const QString& column) {
             throw SourceError(resources.string(), "cannot make the resource folder: " + ec.message());
         result.folderMade = true;
     }
-    result.changed = WriteFiles(writes);
+    result.changed = WriteFiles(folder, writes);
     return result;
 }
 
