@@ -64,6 +64,8 @@ check --keys "$work/my f"	$work/my file.po|$work/my folder
 query "$work/plain.mdb" ''	
 pseudo "$src" KLINGON ''	
 build "$src" out.mdb --password ''	
+build "$src" out.mdb --deliver ''	ENGLISH_US|ESPERANTO|KLINGON
+build "$src" out.mdb --deliver K	KLINGON
 nonsense ''	
 EOF_CASES
 
