@@ -393,8 +393,8 @@ int RunBuild(const Arguments& args, const Output& output) {
         if (!result.written)
             for (const std::string& key : table.fellBack)
                 err << name << ": " << key << ": no " << *options.deliver << " text\n";
-        err << name << ": " << table.rows << (table.rows == 1 ? " text, " : " texts, ") << table.fellBack.size()
-            << " fell back to English"
+        err << name << ": " << table.rows << (table.rows == 1 ? " text, " : " texts, ")
+            << table.fellBack.size() << " fell back to English"
             << (table.columnMissing ? " (the table has no " + *options.deliver + " column)" : "") << "\n";
         fellBack += table.fellBack.size();
     }

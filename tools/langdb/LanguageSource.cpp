@@ -321,8 +321,8 @@ std::vector<DeliveredTable> DeliverLanguage(LanguageSource& source, std::string_
     }
     if (!found) {
         if (!columns.empty()) columns.pop_back();
-        throw std::runtime_error("no language column " + Quoted(column) + " in the sources (they have" + columns +
-                                 ")");
+        throw std::runtime_error("no language column " + Quoted(column) + " in the sources (they have" +
+                                 columns + ")");
     }
     return delivered;
 }

@@ -11,7 +11,9 @@ namespace fs = std::filesystem;
 using test::Outcome;
 using test::TempDir;
 
-QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+QString Q(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 // One column of a table as the program reads it: text, NULL as "<null>", bytes as they are.
 std::vector<QString> Column(const fs::path& db, const char* table, const char* column) {
@@ -46,18 +48,22 @@ TEST(BuildDeliver, EnglishBecomesTheLanguageWhereItHasText) {
     EXPECT_EQ(r.err, "MessageStrings: 2 texts, 1 fell back to English\n"
                      "FormStrings: 3 texts, 1 fell back to English\n"
                      "ResourceFiles: 1 text, 1 fell back to English\n"
-                     "wrote " + s.output.string() + ": 4 tables, 8 rows, " +
-                         std::to_string(fs::file_size(s.output)) + " bytes, french delivered as ENGLISH_US\n");
+                     "wrote " +
+                         s.output.string() + ": 4 tables, 8 rows, " +
+                         std::to_string(fs::file_size(s.output)) +
+                         " bytes, french delivered as ENGLISH_US\n");
 
     // NULL (207) and empty text (frmMain Caption) keep English; an empty English text takes French.
     EXPECT_EQ(Column(s.output, "MessageStrings", "ENGLISH_US"),
               (std::vector<QString>{Q("No match."), Q("Aucune entrée")}));
     EXPECT_EQ(Column(s.output, "FormStrings", "ENGLISH_US"),
               (std::vector<QString>{Q("&Fermer"), Q("Deux\r\nlignes"), Q("Orvane")}));
-    EXPECT_EQ(Column(s.output, "ResourceFiles", "ENGLISH_US"), (std::vector<QString>{QString::fromLatin1("a\r\nb\0c", 6)}))
+    EXPECT_EQ(Column(s.output, "ResourceFiles", "ENGLISH_US"),
+              (std::vector<QString>{QString::fromLatin1("a\r\nb\0c", 6)}))
         << "a NULL resource keeps the English file";
     // Every other column and table as it was, so check and the gallery still see both languages.
-    EXPECT_EQ(Column(s.output, "MessageStrings", "FRENCH"), (std::vector<QString>{Q("<null>"), Q("Aucune entrée")}));
+    EXPECT_EQ(Column(s.output, "MessageStrings", "FRENCH"),
+              (std::vector<QString>{Q("<null>"), Q("Aucune entrée")}));
     EXPECT_EQ(Column(s.output, "FormStrings", "FRENCH"),
               (std::vector<QString>{Q("&Fermer"), Q("Deux\r\nlignes"), Q("")}));
     EXPECT_EQ(Column(s.output, "FormStrings", "ControlName"),
@@ -67,8 +73,9 @@ TEST(BuildDeliver, EnglishBecomesTheLanguageWhereItHasText) {
 
 TEST(BuildDeliver, ResourceFilesAreDeliveredToo) {
     Sources s;
-    test::WriteFile(s.source / "ResourceFiles.csv",
-                    "ResourceName,ENGLISH_US,FRENCH\nReadme.txt,res/en.txt,res/fr.txt\nEmpty.txt,res/en.txt,res/empty\n");
+    test::WriteFile(
+        s.source / "ResourceFiles.csv",
+        "ResourceName,ENGLISH_US,FRENCH\nReadme.txt,res/en.txt,res/fr.txt\nEmpty.txt,res/en.txt,res/empty\n");
     test::WriteFile(s.source / "res/fr.txt", "Lisez-moi");
     test::WriteFile(s.source / "res/empty", "");
     const Outcome r = test::Run({"build", s.source.string(), s.output.string(), "--deliver", "FRENCH"});
@@ -92,10 +99,12 @@ TEST(BuildDeliver, StrictWritesNothingWhenATextFallsBack) {
                      "ResourceFiles: 1 text, 1 fell back to English\n"
                      "orvane-langdb: --strict: 2 texts would fall back to English; nothing written\n");
     EXPECT_EQ(test::ReadFile(s.output), "the database of the last release");
-    EXPECT_EQ(std::distance(fs::directory_iterator(s.dir.Path()), fs::directory_iterator()), 2) << "no temporary left";
+    EXPECT_EQ(std::distance(fs::directory_iterator(s.dir.Path()), fs::directory_iterator()), 2)
+        << "no temporary left";
 
     test::WriteFile(s.source / "MessageStrings.csv", "StringID,ENGLISH_US,FRENCH\n207,No match.,Rien.\n");
-    test::WriteFile(s.source / "ResourceFiles.csv", "ResourceName,ENGLISH_US,FRENCH\nReadme.txt,res/en.txt,res/en.txt\n");
+    test::WriteFile(s.source / "ResourceFiles.csv",
+                    "ResourceName,ENGLISH_US,FRENCH\nReadme.txt,res/en.txt,res/en.txt\n");
     r = test::Run({"build", s.source.string(), s.output.string(), "--deliver", "FRENCH", "--strict"});
     ASSERT_EQ(r.status, ExitOk) << r.err;
     EXPECT_EQ(Column(s.output, "MessageStrings", "ENGLISH_US"), std::vector<QString>{Q("Rien.")});
@@ -108,7 +117,9 @@ TEST(BuildDeliver, RefusesWhatCannotBeDelivered) {
         const char* message;
     } cases[] = {
         // A mistyped column would otherwise give an English database that looks delivered.
-        {{"--deliver", "FRENHC"}, ExitFailure, "no language column 'FRENHC' in the sources (they have ENGLISH_US, FRENCH)"},
+        {{"--deliver", "FRENHC"},
+         ExitFailure,
+         "no language column 'FRENHC' in the sources (they have ENGLISH_US, FRENCH)"},
         {{"--deliver", "FormName"}, ExitFailure, "no language column 'FormName'"},
         {{"--deliver", ""}, ExitUsage, "--deliver needs a language column"},
         {{"--strict"}, ExitUsage, "--strict goes with --deliver"},
@@ -134,7 +145,8 @@ TEST(BuildDeliver, TableWithoutTheColumnStaysEnglish) {
     EXPECT_NE(r.err.find("ResourceFiles: 1 text, 1 fell back to English (the table has no FRENCH column)\n"),
               std::string::npos)
         << r.err;
-    r = test::Run({"build", s.source.string(), (s.dir / "strict.mdb").string(), "--deliver", "FRENCH", "--strict"});
+    r = test::Run(
+        {"build", s.source.string(), (s.dir / "strict.mdb").string(), "--deliver", "FRENCH", "--strict"});
     EXPECT_EQ(r.status, ExitFailure) << r.err;
     EXPECT_FALSE(fs::exists(s.dir / "strict.mdb"));
 }
@@ -142,7 +154,8 @@ TEST(BuildDeliver, TableWithoutTheColumnStaysEnglish) {
 // Every language of the shipped sample delivers: its column's texts are what ENGLISH_US then holds.
 TEST(BuildDeliver, SampleLanguages) {
     TempDir dir;
-    for (const char* column : {"FRENCH", "GERMAN", "RUSSIAN", "HEBREW", "CHINESE_SIMPLIFIED", "CHINESE_TRADITIONAL"}) {
+    for (const char* column :
+         {"FRENCH", "GERMAN", "RUSSIAN", "HEBREW", "CHINESE_SIMPLIFIED", "CHINESE_TRADITIONAL"}) {
         SCOPED_TRACE(column);
         const fs::path db = dir / (std::string(column) + ".mdb");
         const Outcome r = test::Run({"build", ORVANE_SAMPLE_LANGUAGES_DIR, db.string(), "--deliver", column});
