@@ -16,8 +16,20 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
 
-# The sample sources built into a database of another name and place.
-"$bin/orvane-langdb" build "$sources/data/languages" "$work/test.mdb" >/dev/null || { echo "FAIL: cannot build"; exit 1; }
+# The sample sources built into a database of another name and place, with rows for keys the
+# translator never reads, in every language: none of their texts may appear.
+cp -r "$sources/data/languages" "$work/sources"
+languages=$(($(head -n 1 "$work/sources/FormStrings.csv" | tr ',' '\n' | wc -l) - 3))
+for decoy in "edName,Hint,an edit box has no hint key" "hmComment,Hint,a hint memo has no hint key" \
+  "rptSummary,pvLogo,a picture takes no text"; do
+  IFS=, read -r control property why <<<"$decoy"
+  printf 'frmGallery,%s,%s' "$control" "$property"
+  for _ in $(seq "$languages"); do printf ',NOT READ: %s' "$why"; done
+  echo
+done >>"$work/sources/FormStrings.csv"
+"$bin/orvane-langdb" build "$work/sources" "$work/test.mdb" >/dev/null || { echo "FAIL: cannot build"; exit 1; }
+"$bin/orvane-langdb" query "$work/test.mdb" "select FRENCH from FormStrings where PropertyName='pvLogo'" |
+  grep -q 'NOT READ: a picture' || fail "the rows no key asks for are not in the test database"
 title=$("$bin/orvane-langdb" query "$work/test.mdb" \
   "select FRENCH from FormStrings where FormName='frmGallery' and ControlName='frmGallery' and PropertyName='Caption'" |
   sed -n 's/^  \["\(.*\)"\]$/\1/p')

@@ -66,6 +66,8 @@ pseudo "$src" KLINGON ''
 add-language "$work/my"	$work/my folder
 add-language "$src" NEW --language i	it
 build "$src" out.mdb --password ''	
+build "$src" out.mdb --deliver ''	ENGLISH_US|ESPERANTO|KLINGON
+build "$src" out.mdb --deliver K	KLINGON
 nonsense ''	
 EOF_CASES
 

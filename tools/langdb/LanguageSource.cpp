@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <charconv>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 #include <unordered_map>
+#include <variant>
 
 namespace langdb {
 
@@ -264,6 +266,67 @@ LanguageSource LoadLanguageSource(const fs::path& folder, const Progress& progre
     return source;
 }
 
+namespace {
+
+bool IsEmptyValue(const jet::Value& value) {
+    if (std::holds_alternative<jet::Null>(value)) return true;
+    if (const auto* text = std::get_if<std::u16string>(&value)) return text->empty();
+    if (const auto* bytes = std::get_if<std::vector<std::uint8_t>>(&value)) return bytes->empty();
+    return false;
+}
+
+std::string KeyText(const Table& table, std::size_t row, std::size_t identity) {
+    std::string shown;
+    for (std::size_t i = 0; i < identity; ++i) {
+        const jet::Value& value = table.Row(row)[i];
+        if (i > 0) shown += " / ";
+        if (const auto* number = std::get_if<std::int32_t>(&value))
+            shown += std::to_string(*number);
+        else if (const auto* text = std::get_if<std::u16string>(&value))
+            shown += jet::Utf16ToUtf8(*text);
+    }
+    return shown;
+}
+
+} // namespace
+
+std::vector<DeliveredTable> DeliverLanguage(LanguageSource& source, std::string_view column) {
+    std::vector<DeliveredTable> delivered;
+    bool found = false;
+    std::string columns; // the language columns, for the message when none matches
+    for (Table& table : source.tables) {
+        const auto schema = std::find_if(LanguageTables().begin(), LanguageTables().end(),
+                                         [&](const LanguageTable& t) { return t.table == table.name; });
+        if (schema == LanguageTables().end() || !schema->languageType) continue;
+        const std::size_t width = table.columns.size();
+        std::optional<std::size_t> english, target;
+        for (std::size_t i = schema->keys.size(); i < width; ++i) {
+            const std::string name = jet::Utf16ToUtf8(table.columns[i].name);
+            if (name == RequiredLanguage) english = i;
+            if (EqualsIgnoringCase(name, column)) target = i;
+            if (columns.find(" " + name + ",") == std::string::npos) columns += " " + name + ",";
+        }
+        DeliveredTable report{table.name, table.RowCount(), {}, !target};
+        if (!english) continue; // the loader refuses such a table
+        found = found || target;
+        for (std::size_t row = 0; row < report.rows; ++row) {
+            jet::Value& englishValue = table.cells[row * width + *english];
+            if (target && !IsEmptyValue(table.cells[row * width + *target])) {
+                if (*target != *english) englishValue = table.cells[row * width + *target];
+            } else if (!IsEmptyValue(englishValue)) {
+                report.fellBack.push_back(KeyText(table, row, schema->identity));
+            }
+        }
+        delivered.push_back(std::move(report));
+    }
+    if (!found) {
+        if (!columns.empty()) columns.pop_back();
+        throw std::runtime_error("no language column " + Quoted(column) + " in the sources (they have" +
+                                 columns + ")");
+    }
+    return delivered;
+}
+
 jet::WriterStats WriteLanguageDatabase(const LanguageSource& source, const fs::path& output,
                                        const BuildOptions& options) {
     jet::WriterOptions writerOptions;
@@ -287,8 +350,20 @@ BuildResult BuildLanguageDatabase(const fs::path& folder, const fs::path& output
     const fs::path parent = output.parent_path();
     if (!parent.empty() && !fs::is_directory(parent, ec))
         throw SourceError(output.string(), "folder " + parent.string() + " does not exist");
-    const LanguageSource source = LoadLanguageSource(folder, options.progress);
-    return {source.tables.size(), WriteLanguageDatabase(source, output, options), source.warnings};
+    LanguageSource source = LoadLanguageSource(folder, options.progress);
+    BuildResult result;
+    result.tables = source.tables.size();
+    result.warnings = std::move(source.warnings);
+    if (options.deliver) {
+        result.delivered = DeliverLanguage(source, *options.deliver);
+        if (options.strict && std::any_of(result.delivered.begin(), result.delivered.end(),
+                                          [](const DeliveredTable& t) { return !t.fellBack.empty(); })) {
+            result.written = false;
+            return result;
+        }
+    }
+    result.stats = WriteLanguageDatabase(source, output, options);
+    return result;
 }
 
 } // namespace langdb

@@ -66,9 +66,31 @@ using Progress = std::function<void(const std::string&)>;
 // the file, line and column of the first problem.
 LanguageSource LoadLanguageSource(const std::filesystem::path& folder, const Progress& progress = {});
 
+// What delivering a language made of one table of texts.
+struct DeliveredTable {
+    std::u16string table;
+    std::size_t rows = 0;
+    // The rows that keep their English text because the language's is NULL or empty (the key as
+    // "frmMain / btClose / Caption"), in the order of the table. A row whose English text is NULL or
+    // empty as well has nothing to fall back to and is not listed.
+    std::vector<std::string> fellBack;
+    // The table has no such column: every row keeps its English text.
+    bool columnMissing = false;
+};
+
+// Makes the sources show one language to the program, which reads only ENGLISH_US: in every table
+// of texts (and of resource files), each ENGLISH_US value becomes that of column, found without
+// regard to letter case as Access finds it, or stays as it is where column's is NULL or empty. Every
+// other column and table stays as it is. Throws SourceError when no table has the column.
+std::vector<DeliveredTable> DeliverLanguage(LanguageSource& source, std::string_view column);
+
 struct BuildOptions {
     std::u16string password = DatabasePassword;
     Progress progress;
+    // The language column to deliver (DeliverLanguage); unset builds the sources as they are.
+    std::optional<std::string> deliver;
+    // With deliver: write nothing when any text would fall back to English.
+    bool strict = false;
 };
 
 // Writes the tables with jet::DatabaseWriter. On any error the target is left as it was.
@@ -79,9 +101,14 @@ struct BuildResult {
     std::size_t tables = 0;
     jet::WriterStats stats;
     std::vector<std::string> warnings;
+    // Per table of texts, when a language was delivered.
+    std::vector<DeliveredTable> delivered;
+    // False only when strict delivery found texts that would fall back to English.
+    bool written = true;
 };
 
-// Load, then write: no file is created unless every source is valid.
+// Load, deliver when asked, then write: no file is created unless every source is valid (and, when
+// strict, every text is delivered).
 BuildResult BuildLanguageDatabase(const std::filesystem::path& folder, const std::filesystem::path& output,
                                   const BuildOptions& options = {});
 

@@ -63,7 +63,7 @@ TEST(Dump, GivesBackTheSampleSourcesByteForByte) {
     ASSERT_EQ(Build(ORVANE_SAMPLE_LANGUAGES_DIR, dir / "languages.mdb").status, ExitOk);
     const Outcome r = Dump(dir / "languages.mdb", dir / "sources");
     ASSERT_EQ(r.status, ExitOk) << r.err;
-    EXPECT_EQ(r.err, "wrote " + (dir / "sources").string() + ": 4 tables, 228 rows, 6 resource files\n");
+    EXPECT_EQ(r.err, "wrote " + (dir / "sources").string() + ": 4 tables, 263 rows, 7 resource files\n");
     EXPECT_EQ(test::Differences(test::FilesUnder(ORVANE_SAMPLE_LANGUAGES_DIR, {".gitattributes"}),
                                 test::FilesUnder(dir / "sources")),
               std::vector<std::string>{});
