@@ -14,6 +14,7 @@ packages=(
   python3
   libgettextpo-dev gettext python3-polib translate-toolkit qt6-l10n-tools
   dpkg-dev lintian desktop-file-utils man-db groff-base
+  strace
 )
 # Node.js runs the independent reader used by the interoperability tests. Some machines carry a
 # Node.js build that bundles npm and conflicts with Debian's npm package: install only what is absent.

@@ -84,7 +84,7 @@ std::string RandomSuffix() {
 // A new file beside target, with the mode 0666 less the umask, as any new file.
 int CreateBeside(const std::string& target, std::string& temporary) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = FolderOf(target) + '.' + NameOf(target) + std::string(TemporaryMark) + RandomSuffix();
+        temporary = TemporaryNameBeside(target);
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
@@ -350,6 +350,10 @@ void FileChange::Commit() {
     staged_.clear();
 }
 
+std::string TemporaryNameBeside(const std::string& target) {
+    return FolderOf(target) + '.' + NameOf(target) + std::string(TemporaryMark) + RandomSuffix();
+}
+
 FolderRecovery RecoverFolder(const std::string& folderName) {
     FolderRecovery recovery;
     std::string folder = folderName;
@@ -390,8 +394,10 @@ FolderRecovery RecoverFolder(const std::string& folderName) {
             if (IsTemporaryName(entry->d_name)) names.emplace_back(entry->d_name);
         ::closedir(dir);
         std::sort(names.begin(), names.end());
-        for (const std::string& name : names)
-            if (::unlink((folder + name).c_str()) == 0) recovery.removed.push_back(name);
+        for (const std::string& name : names) {
+            std::error_code ec;
+            if (fs::remove_all(folder + name, ec) > 0 && !ec) recovery.removed.push_back(name);
+        }
     }
     return recovery;
 }

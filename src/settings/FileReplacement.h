@@ -101,6 +101,11 @@ void SyncFolder(const std::string& folder);
 // Whether a file name is one of our temporary files (".NAME.orvane-XXXXXXXX").
 bool IsTemporaryName(std::string_view name);
 
+// A path beside target under a temporary name of ours, for a caller that creates it itself (a
+// folder built whole, then renamed into place); the next writer of the folder removes it should the
+// caller be killed.
+std::string TemporaryNameBeside(const std::string& target);
+
 // Several files of one folder replaced together: after a failure or a kill at any point, either
 // every file is old or every file is new, once RecoverFolder has run.
 //
@@ -134,8 +139,8 @@ struct FolderRecovery {
     std::vector<std::string> removed;  // names of the temporary files removed
 };
 
-// Finishes a change that a killed writer left halfway and removes every other temporary file of
-// ours in folder. Call it holding the folder's WriterLock, before reading anything in it.
+// Finishes a change that a killed writer left halfway and removes every other temporary file (or
+// folder) of ours in folder. Call it holding the folder's WriterLock, before reading anything in it.
 FolderRecovery RecoverFolder(const std::string& folder);
 
 // The one writer of a folder: held from construction to destruction (an flock on the folder

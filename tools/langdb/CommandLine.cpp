@@ -136,7 +136,8 @@ const std::string CheckDetails =
 const std::string ExtractDetails =
     std::string("Writes the ResourceFiles value of the row named NAME, byte for byte, to DEST through the\n"
                 "program's own code: under a temporary name beside DEST, renamed over it when complete, so\n"
-                "an existing DEST is replaced whole or not at all. Exit status: 0 written; 1 no such row, a\n"
+                "an existing DEST is replaced whole or not at all; DEST may be a stream (- for standard\n"
+                "output, a FIFO, a device), which is written into. Exit status: 0 written; 1 no such row, a\n"
                 "NULL value, an unreadable database or a failed write; 2 wrong arguments.\n"
                 "\n"
                 "  --language COLUMN\n"

@@ -1,6 +1,7 @@
 #include "langdb/Dump.h"
 
 #include "langdb/Csv.h"
+#include "settings/FileReplacement.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -39,8 +40,10 @@ void WriteNewFile(const fs::path& path, std::string_view bytes) {
     // "x": never replace a file, so two resources that map to one name cannot overwrite each other.
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "wbx"), &std::fclose);
     if (!f) Fail(path, "cannot create: " + SystemError(errno));
-    if (std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size())
+    if (std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size() || std::fflush(f.get()) != 0)
         Fail(path, "cannot write: " + SystemError(errno));
+    // On disk before the folder that holds it is renamed into place.
+    if (::fdatasync(::fileno(f.get())) != 0) Fail(path, "cannot write: " + SystemError(errno));
     if (std::fclose(f.release()) != 0) Fail(path, "cannot write: " + SystemError(errno));
 }
 
@@ -126,8 +129,8 @@ public:
     explicit StagingFolder(const fs::path& target) : target_(target) {
         const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(".");
         for (unsigned attempt = 0;; ++attempt) {
-            path_ = parent / ("." + target.filename().string() + ".partial-" + std::to_string(::getpid()) +
-                              "-" + std::to_string(attempt));
+            // A name the next writer here recognises, and removes should this run be killed.
+            path_ = TemporaryNameBeside((parent / target.filename()).string());
             // mkdir rather than mkdtemp, so that the folder gets the permissions the umask gives.
             if (::mkdir(path_.c_str(), 0777) == 0) return;
             if (errno != EEXIST || attempt == 1000) {
@@ -148,6 +151,16 @@ public:
     const fs::path& Path() const { return path_; }
 
     void Commit() {
+        // Every folder's entries on disk before the whole is renamed into place, and the rename after.
+        try {
+            std::error_code ec;
+            for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::recursive_directory_iterator();
+                 it.increment(ec))
+                if (it->is_directory(ec)) SyncFolder(it->path().string());
+            SyncFolder(path_.string());
+        } catch (const FileError& e) {
+            Fail(target_, std::string("cannot write: ") + std::strerror(e.Error()));
+        }
         // rename() replaces an empty folder and refuses one that has filled up meanwhile.
         if (std::rename(path_.c_str(), target_.c_str()) != 0) {
             const int error = errno;
@@ -156,6 +169,11 @@ public:
                               : "cannot move the sources into place: " + SystemError(error));
         }
         path_.clear();
+        try {
+            SyncFolder(target_.has_parent_path() ? target_.parent_path().string() : std::string("."));
+        } catch (const FileError& e) {
+            Fail(target_, std::string("cannot write: ") + std::strerror(e.Error()));
+        }
     }
 
 private:

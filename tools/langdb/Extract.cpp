@@ -2,6 +2,7 @@
 
 #include "localisation/Languages.h"
 #include "localisation/ResourceFiles.h"
+#include "settings/FileReplacement.h"
 #include "settings/FileVersion.h"
 
 #include <QFile>
@@ -47,13 +48,15 @@ private:
 
 std::uintmax_t ExtractResource(const std::filesystem::path& file, const QString& name, const QString& column,
                                const std::filesystem::path& destination, const DatabaseOptions& options) {
-    int error = 0;
-    const auto before = CurrentVersion(destination, &error);
-    {
-        const BorrowedLanguageDatabase database(file, column, options);
-        ExtractResourceFile(name, QFile::decodeName(destination.c_str()));
+    if (ResolveOutput(destination.string()).kind != OutputTarget::Kind::Stream) {
+        int error = 0;
+        const auto before = CurrentVersion(destination, &error);
+        {
+            const BorrowedLanguageDatabase database(file, column, options);
+            ExtractResourceFile(name, QFile::decodeName(destination.c_str()));
+        }
+        if (AnotherFile(before, CurrentVersion(destination, &error))) return std::filesystem::file_size(destination);
     }
-    if (AnotherFile(before, CurrentVersion(destination, &error))) return std::filesystem::file_size(destination);
 
     const BorrowedLanguageDatabase database(file, column, options);
     ado::Query& query = *LanguageQuery();
@@ -64,8 +67,12 @@ std::uintmax_t ExtractResource(const std::filesystem::path& file, const QString&
     if (value.IsNull())
         throw std::runtime_error("resource '" + name.toStdString() + "' has no file in column " +
                                  column.toStdString() + " (NULL)");
-    value.AsBytes(); // throws when the column holds no binary data
-    throw std::runtime_error("cannot write " + destination.string());
+    const QByteArray bytes = value.AsBytes(); // throws when the column holds no binary data
+    // The program's code writes regular files only and keeps its reasons to itself: the same bytes
+    // go out again here, into a stream (standard output, a FIFO, a device) as such, and a failure
+    // gives the system's reason.
+    WriteWhole(destination.string(), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    return static_cast<std::uintmax_t>(bytes.size());
 }
 
 } // namespace langdb

@@ -74,7 +74,7 @@ TEST(Extract, WritesTheStoredFileOrSaysWhyNot) {
          std::nullopt,
          ExitFailure,
          std::nullopt,
-         "orvane-langdb: cannot write DEST/inside\n"},
+         "orvane-langdb: DEST/inside: cannot write: No such file or directory\n"},
     };
     const auto expand = [&](std::string text) {
         for (const auto& [from, to] :
