@@ -1,6 +1,7 @@
 #include "settings/FileVersion.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
@@ -31,6 +32,10 @@ bool Settled(const FileVersion& version, std::int64_t takenAt) {
     return std::max(version.Modified, version.Changed) < takenAt - FileTimeStep;
 }
 
+std::string FileErrorReason(int error) {
+    return error == NotARegularFile ? std::string("not a regular file") : std::string(std::strerror(error));
+}
+
 std::optional<FileVersion> CurrentVersion(const std::string& path, int* error) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) {
@@ -38,7 +43,7 @@ std::optional<FileVersion> CurrentVersion(const std::string& path, int* error) {
         return std::nullopt;
     }
     if (!S_ISREG(status.st_mode)) {
-        *error = EISDIR;
+        *error = S_ISDIR(status.st_mode) ? EISDIR : NotARegularFile;
         return std::nullopt;
     }
     return VersionOf(status);
@@ -53,7 +58,8 @@ RegularFile::RegularFile(const std::string& path) {
     struct stat status {};
     const int statError = ::fstat(fd_, &status) != 0 ? errno : 0;
     if (statError != 0 || !S_ISREG(status.st_mode)) {
-        error_ = statError != 0 ? statError : EISDIR; // the system's reason when there is one
+        // the system's reason when there is one
+        error_ = statError != 0 ? statError : S_ISDIR(status.st_mode) ? EISDIR : NotARegularFile;
         ::close(fd_);
         fd_ = -1;
         return;

@@ -41,9 +41,16 @@ inline constexpr std::int64_t FileTimeStep = 2'000'000'000; // ns
 // version stays the same, and is to be read again.
 bool Settled(const FileVersion& version, std::int64_t takenAt);
 
+// The error for what is there but is neither a regular file nor a folder: a FIFO, a device, a
+// socket. No errno has that meaning; FileErrorReason gives its text.
+inline constexpr int NotARegularFile = -1;
+
+// The system's reason for errno's value error, or "not a regular file" for NotARegularFile.
+std::string FileErrorReason(int error);
+
 // The version of the regular file at path, a link counting when its target is one. nullopt, with
 // errno's value in *error, when there is none: ENOENT and ENOTDIR for no file, EISDIR for a folder,
-// a FIFO, a device or anything else that is not a regular file.
+// NotARegularFile for a FIFO, a device or anything else that is not a regular file.
 std::optional<FileVersion> CurrentVersion(const std::string& path, int* error);
 
 // An open descriptor of a regular file, closed with the object.
@@ -51,7 +58,7 @@ class RegularFile {
 public:
     // Opens read-only without waiting: a FIFO or a device put where a file should be cannot hold
     // the caller up, and is not a regular file. Whether it opened is told by IsOpen; Error gives
-    // errno's value (EISDIR for anything but a regular file).
+    // errno's value (EISDIR for a folder, NotARegularFile for anything else but a regular file).
     explicit RegularFile(const std::string& path);
     RegularFile(const RegularFile&) = delete;
     RegularFile& operator=(const RegularFile&) = delete;

@@ -123,7 +123,7 @@ private:
             file_.reset();
             if (error == ENOENT || error == ENOTDIR)
                 throw DatabaseError(QStringLiteral("database file not found: %1").arg(Path(path_)));
-            throw DatabaseError(QStringLiteral("cannot open %1: %2").arg(Path(path_), QString::fromLocal8Bit(std::strerror(error))));
+            throw DatabaseError(QStringLiteral("cannot open %1: %2").arg(Path(path_), QString::fromStdString(FileErrorReason(error))));
         }
         if (file_ && file_->Version() == *version) return;
         file_.reset();

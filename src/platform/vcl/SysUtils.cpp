@@ -40,7 +40,7 @@ QByteArray ReadRegularFile(const QString& fileName) {
     RegularFile file(QFile::encodeName(fileName).toStdString());
     if (!file.IsOpen()) {
         // Opening read-only fails with EISDIR only for what is there but is not a regular file.
-        if (file.Error() == EISDIR) throw FileError(fileName, QStringLiteral("not a file"));
+        if (file.Error() == EISDIR || file.Error() == NotARegularFile) throw FileError(fileName, QStringLiteral("not a file"));
         throw FileError(fileName, SystemReason(file.Error()));
     }
     const auto contents = file.ReadAll(std::numeric_limits<std::size_t>::max());
