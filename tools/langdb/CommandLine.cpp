@@ -362,6 +362,8 @@ void PrintUsage(std::ostream& os) {
     os << "Usage: " << Program << " <command> [arguments]\n\nCommands:\n";
     for (const Command& c : Commands)
         os << "  " << c.synopsis << "\n      " << c.summary << "\n";
+    os << "\nCommands that write wait for another orvane-langdb that writes in the same folder, and first\n"
+          "finish or clean up what an interrupted run left there.\n";
     os << "\nOptions:\n"
           "  -h, --help     show this help\n"
           "  --version      show the version\n"
