@@ -23,7 +23,7 @@ LAYERS = [
     ("settings", ["src/settings"]),
 ]
 RANK = {folder: rank for rank, (_, folders) in enumerate(LAYERS) for folder in folders}
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+INCLUDE = re.compile(r'^\s*#\s*include\s+(["<])([^">]+)[">]', re.M)
 SOURCES = (".h", ".hpp", ".cpp")
 
 
@@ -31,11 +31,18 @@ def folder_of(path):
     return next((f for f in RANK if path == f or path.startswith(f + "/")), None)
 
 
-def resolve(root, name):
-    """The project path an include names: from src/ or tools/, as the include paths are set."""
-    for base in ("src", "tools"):
-        if os.path.isfile(os.path.join(root, base, name)):
-            return f"{base}/{name}"
+def resolve(root, source, quote, name):
+    """The project file an include names, as the compiler finds it: a quoted name first beside the
+    including file, then (quoted or in angle brackets) under src/ or tools/, as the include paths are
+    set. None for a file of no project folder (a system or Qt header)."""
+    candidates = []
+    if quote == '"':
+        candidates.append(os.path.join(os.path.dirname(source), name))
+    candidates += [os.path.join(base, name) for base in ("src", "tools")]
+    for candidate in candidates:
+        path = os.path.normpath(candidate)
+        if not path.startswith(".." + os.sep) and os.path.isfile(os.path.join(root, path)):
+            return path.replace(os.sep, "/")
     return None
 
 
@@ -49,7 +56,7 @@ def scan(root):
                 path = os.path.relpath(os.path.join(directory, file), root)
                 with open(os.path.join(root, path), encoding="utf-8") as f:
                     names = INCLUDE.findall(f.read())
-                edges[path] = {r for r in (resolve(root, n) for n in names) if r}
+                edges[path] = {r for r in (resolve(root, path, q, n) for q, n in names) if r and r != path}
     return edges
 
 
