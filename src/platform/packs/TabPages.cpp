@@ -6,7 +6,7 @@ TCustomPageHost::TCustomPageHost(TComponent* owner) : QTabWidget(nullptr), TCont
 
 TCustomPage* TCustomPageHost::Pages(int index) const {
     if (index < 0 || index >= count())
-        throw EComponentError(QStringLiteral("List index out of bounds (%1)").arg(index));
+        throw ListIndexError(index);
     return qobject_cast<TCustomPage*>(widget(index));
 }
 

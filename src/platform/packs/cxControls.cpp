@@ -12,10 +12,6 @@
 
 namespace {
 
-EComponentError IndexError(int index) {
-    return EComponentError(QStringLiteral("List index out of bounds (%1)").arg(index));
-}
-
 template <class List> int IndexIn(const List& list, const void* item) {
     const auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == item; });
     return it == list.end() ? -1 : static_cast<int>(it - list.begin());
@@ -50,7 +46,7 @@ int TcxGroupItem::Index() const {
 }
 
 TcxGroupItem* TcxGroupItems::Items(int index) const {
-    if (index < 0 || index >= Count()) throw IndexError(index);
+    if (index < 0 || index >= Count()) throw ListIndexError(index);
     return items_[static_cast<std::size_t>(index)].get();
 }
 
@@ -61,7 +57,7 @@ TcxGroupItem* TcxGroupItems::Add() {
 }
 
 void TcxGroupItems::Delete(int index) {
-    if (index < 0 || index >= Count()) throw IndexError(index);
+    if (index < 0 || index >= Count()) throw ListIndexError(index);
     items_.erase(items_.begin() + index);
     box_->ItemDeleted(index);
 }
@@ -151,7 +147,7 @@ int TcxCheckComboBoxItem::Index() const {
 }
 
 TcxCheckComboBoxItem* TcxCheckComboBoxItems::Items(int index) const {
-    if (index < 0 || index >= Count()) throw IndexError(index);
+    if (index < 0 || index >= Count()) throw ListIndexError(index);
     return items_[static_cast<std::size_t>(index)].get();
 }
 
@@ -165,7 +161,7 @@ TcxCheckComboBoxItem* TcxCheckComboBoxItems::Add() {
 }
 
 void TcxCheckComboBoxItems::Delete(int index) {
-    if (index < 0 || index >= Count()) throw IndexError(index);
+    if (index < 0 || index >= Count()) throw ListIndexError(index);
     items_.erase(items_.begin() + index);
     box_->removeItem(index);
     box_->update();

@@ -86,7 +86,7 @@ TdxBarItem* TdxBar::Items(int index) const {
         auto* item = qobject_cast<TdxBarItem*>(action);
         if (item && k++ == index) return item;
     }
-    throw EComponentError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    throw ListIndexError(index);
 }
 
 // The bar is as high as its tallest item in its font.

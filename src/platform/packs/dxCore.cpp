@@ -8,7 +8,7 @@ TdxManager::TdxManager(TComponent* owner) : QObject(nullptr), TComponent(this, o
 
 TControl* TdxManager::Clients(int index) const {
     if (index < 0 || index >= ClientCount())
-        throw EComponentError(QStringLiteral("List index out of bounds (%1)").arg(index));
+        throw ListIndexError(index);
     return clients_[static_cast<std::size_t>(index)];
 }
 

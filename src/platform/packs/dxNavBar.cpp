@@ -17,7 +17,7 @@ void TdxNavBar::AddGroup(TdxNavBarGroup* group) {
 
 TdxNavBarGroup* TdxNavBar::Groups(int index) const {
     if (index < 0 || index >= count())
-        throw EComponentError(QStringLiteral("List index out of bounds (%1)").arg(index));
+        throw ListIndexError(index);
     return static_cast<TdxNavBarGroup*>(widget(index));
 }
 

@@ -7,20 +7,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// A caption as it reads in running text: without its accelerator marks.
-QString WithoutAccelerators(const QString& caption) {
-    QString text;
-    for (qsizetype i = 0; i < caption.size(); ++i) {
-        if (caption[i] == QLatin1Char('&') && i + 1 < caption.size()) ++i;
-        text += caption[i];
-    }
-    return text;
-}
-
-} // namespace
-
 TwwFilterDlg::TwwFilterDlg(TComponent* owner) : TwwDialogForm(owner) {
     SetName(QStringLiteral("wwFilterDlg"));
     SetCaption(QStringLiteral("Filter"));
@@ -201,9 +187,9 @@ bool TwwFilterDlg::TakeOverCriteria() {
 
 QString TwwFilterDlg::Summary() const {
     QStringList lines;
-    const QString caseSensitive = WithoutAccelerators(CaseSensitiveCheckBox->Caption());
+    const QString caseSensitive = StripHotkey(CaseSensitiveCheckBox->Caption());
     for (const TwwFieldInfo& info : fieldInfo_) {
-        QString matching = WithoutAccelerators(MatchTypeGroup->Items()->Strings(info.MatchType));
+        QString matching = StripHotkey(MatchTypeGroup->Items()->Strings(info.MatchType));
         if (info.CaseSensitive) matching += QStringLiteral(", ") + caseSensitive;
         lines << QStringLiteral("%1: \"%2\" (%3)").arg(LabelOf(info.FieldName), info.SearchValue, matching);
     }

@@ -12,7 +12,7 @@ TActionList::~TActionList() {
 
 TAction* TActionList::Actions(int index) const {
     if (index < 0 || index >= ActionCount())
-        throw EComponentError(QStringLiteral("List index out of bounds (%1)").arg(index));
+        throw ListIndexError(index);
     return actions_[static_cast<std::size_t>(index)];
 }
 

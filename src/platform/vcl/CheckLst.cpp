@@ -4,7 +4,7 @@ TCheckListBox::TCheckListBox(TComponent* owner) : TListBox(owner, true) {}
 
 QListWidgetItem* TCheckListBox::Entry(int index) const {
     if (index < 0 || index >= count())
-        throw EComponentError(QStringLiteral("List index out of bounds (%1)").arg(index));
+        throw ListIndexError(index);
     return item(index);
 }
 

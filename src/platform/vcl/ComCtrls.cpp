@@ -7,10 +7,6 @@
 
 namespace {
 
-EComponentError IndexError(int index) {
-    return EComponentError(QStringLiteral("List index out of bounds (%1)").arg(index));
-}
-
 // The tabs of a tab bar; the attached objects ride in the tabs' data. Changing them is no choice
 // of the user's, so the bar announces no change meanwhile.
 class TTabBarStrings : public TStrings {
@@ -79,7 +75,7 @@ TListColumns::TListColumns(QTreeWidget* view) : view_(view) {
 }
 
 TListColumn* TListColumns::Items(int index) const {
-    if (index < 0 || index >= Count()) throw IndexError(index);
+    if (index < 0 || index >= Count()) throw ListIndexError(index);
     return columns_[static_cast<std::size_t>(index)].get();
 }
 
@@ -90,7 +86,7 @@ TListColumn* TListColumns::Add() {
 }
 
 void TListColumns::Delete(int index) {
-    if (index < 0 || index >= Count()) throw IndexError(index);
+    if (index < 0 || index >= Count()) throw ListIndexError(index);
     columns_.erase(columns_.begin() + index);
     Show();
 }
@@ -145,7 +141,7 @@ void TListItem::ShowSubItems() {
 }
 
 TListItem* TListItems::Item(int index) const {
-    if (index < 0 || index >= Count()) throw IndexError(index);
+    if (index < 0 || index >= Count()) throw ListIndexError(index);
     return items_[static_cast<std::size_t>(index)].get();
 }
 
@@ -155,7 +151,7 @@ TListItem* TListItems::Add() {
 }
 
 void TListItems::Delete(int index) {
-    if (index < 0 || index >= Count()) throw IndexError(index);
+    if (index < 0 || index >= Count()) throw ListIndexError(index);
     delete items_[static_cast<std::size_t>(index)]->row_;
     items_.erase(items_.begin() + index);
 }
@@ -179,7 +175,7 @@ TPageControl::TPageControl(TComponent* owner) : QTabWidget(nullptr), TControl(th
 }
 
 TTabSheet* TPageControl::Pages(int index) const {
-    if (index < 0 || index >= count()) throw IndexError(index);
+    if (index < 0 || index >= count()) throw ListIndexError(index);
     return qobject_cast<TTabSheet*>(widget(index));
 }
 

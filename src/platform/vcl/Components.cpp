@@ -11,10 +11,6 @@
 
 namespace {
 
-EComponentError IndexError(int index) {
-    return EComponentError(QStringLiteral("List index out of bounds (%1)").arg(index));
-}
-
 template <class T> void Remove(std::vector<T*>& list, T* item) {
     const auto it = std::find(list.begin(), list.end(), item);
     if (it != list.end()) list.erase(it);
@@ -23,7 +19,7 @@ template <class T> void Remove(std::vector<T*>& list, T* item) {
 } // namespace
 
 void TStrings::CheckIndex(int index, int count) const {
-    if (index < 0 || index >= count) throw IndexError(index);
+    if (index < 0 || index >= count) throw ListIndexError(index);
 }
 
 QString TStrings::Strings(int index) const {
@@ -146,7 +142,7 @@ QString TComponent::ClassName() const {
 }
 
 TComponent* TComponent::Components(int index) const {
-    if (index < 0 || index >= ComponentCount()) throw IndexError(index);
+    if (index < 0 || index >= ComponentCount()) throw ListIndexError(index);
     return components_[static_cast<std::size_t>(index)];
 }
 
@@ -183,7 +179,7 @@ void TControl::SetParent(TControl* parent) {
 }
 
 TControl* TControl::Controls(int index) const {
-    if (index < 0 || index >= ControlCount()) throw IndexError(index);
+    if (index < 0 || index >= ControlCount()) throw ListIndexError(index);
     return controls_[static_cast<std::size_t>(index)];
 }
 
@@ -335,4 +331,8 @@ void SetStringsProp(TComponent* instance, const QString& propName, TStrings* val
     // Qt converts the pointer to the property's own list class, or refuses a list of another.
     if (!property.write(instance->Object(), QVariant::fromValue(value)))
         throw EComponentError(QStringLiteral("Property %1 refused the value").arg(propName));
+}
+
+EComponentError ListIndexError(int index) {
+    return EComponentError(QStringLiteral("List index out of bounds (%1)").arg(index));
 }

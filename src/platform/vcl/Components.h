@@ -31,6 +31,9 @@ public:
     explicit EComponentError(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
+// The error of an index outside a list of components, items or entries.
+EComponentError ListIndexError(int index);
+
 using TNotifyEvent = std::function<void(TComponent* sender)>;
 
 // A list of texts, each with an object attached (or none). Controls hand out their lists (items,

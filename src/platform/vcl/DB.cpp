@@ -47,10 +47,6 @@ double RoundTo(double value, int decimals) {
     return std::round(value * scale) / scale;
 }
 
-EComponentError IndexError(int index) {
-    return EComponentError(QStringLiteral("List index out of bounds (%1)").arg(index));
-}
-
 } // namespace
 
 TField::TField(TComponent* owner) : QObject(nullptr), TComponent(this, owner) {}
@@ -294,7 +290,7 @@ void TDataSet::MoveTo(int index) {
 }
 
 TField* TDataSet::Fields(int index) const {
-    if (index < 0 || index >= FieldCount()) throw IndexError(index);
+    if (index < 0 || index >= FieldCount()) throw ListIndexError(index);
     return fields_[static_cast<std::size_t>(index)];
 }
 
@@ -343,7 +339,7 @@ void TDataSet::WriteValue(const TField* field, const QVariant& value) {
 }
 
 QVariant TDataSet::FieldValue(int recNo, const TField* field) const {
-    if (recNo < 1 || recNo > RecordCount()) throw IndexError(recNo);
+    if (recNo < 1 || recNo > RecordCount()) throw ListIndexError(recNo);
     if (!field || field->DataSet() != this) throw Error(QStringLiteral("Field of another dataset"));
     return (*visible_[static_cast<std::size_t>(recNo - 1)])[static_cast<std::size_t>(field->Index())];
 }

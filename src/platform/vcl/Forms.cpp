@@ -49,7 +49,7 @@ void TForm::SetFormStyle(TFormStyle style) {
 
 TForm* TForm::MDIChildren(int index) const {
     if (index < 0 || index >= MDIChildCount())
-        throw EComponentError(QStringLiteral("List index out of bounds (%1)").arg(index));
+        throw ListIndexError(index);
     return mdiChildren_[static_cast<std::size_t>(index)];
 }
 

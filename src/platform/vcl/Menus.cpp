@@ -36,7 +36,7 @@ void TMenuItem::Insert(int index, TMenuItem* item) {
     // Counted as if the item had already left this menu, should it be here.
     const int count = Count() - (item->parent_ == this ? 1 : 0);
     if (index < 0 || index > count)
-        throw EComponentError(QStringLiteral("List index out of bounds (%1)").arg(index));
+        throw ListIndexError(index);
     if (item->parent_) item->parent_->Remove(item);
     QAction* before = index < Count() ? items_[static_cast<std::size_t>(index)] : nullptr;
     items_.insert(items_.begin() + index, item);
@@ -60,7 +60,7 @@ bool TMenuItem::Detach(TMenuItem* item) {
 
 TMenuItem* TMenuItem::Items(int index) const {
     if (index < 0 || index >= Count())
-        throw EComponentError(QStringLiteral("List index out of bounds (%1)").arg(index));
+        throw ListIndexError(index);
     return items_[static_cast<std::size_t>(index)];
 }
 
