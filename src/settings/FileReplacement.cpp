@@ -145,6 +145,11 @@ FileError::FileError(std::string path, const std::string& action, int error)
 
 OutputTarget ResolveOutput(const std::string& path) {
     if (path == "-") return {OutputTarget::Kind::Stream, path};
+    // A stream is opened by the name given: a process substitution's /dev/fd/N names a pipe that
+    // no path reaches.
+    struct stat given {};
+    if (::stat(path.c_str(), &given) == 0 && (S_ISFIFO(given.st_mode) || S_ISCHR(given.st_mode) || S_ISSOCK(given.st_mode)))
+        return {OutputTarget::Kind::Stream, path};
     OutputTarget target;
     target.path = FollowLinks(path);
     struct stat status {};

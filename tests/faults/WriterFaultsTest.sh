@@ -134,6 +134,8 @@ wait "$reader"
   pass "export through a link" || fail "export through a link"
 "$langdb" export "$work/o" FRENCH - --format po 2>/dev/null | grep -q '^msgctxt' && pass "export to standard output" ||
   fail "export -"
+"$langdb" export "$work/o" FRENCH >(wc -c >"$work/count") --format po 2>"$work/err" && sleep 1 &&
+  [ "$(cat "$work/count")" -gt 1000 ] && pass "export into a process substitution" || fail "export >(...): $(cat "$work/err")"
 "$langdb" build "$work/o" /dev/null 2>/dev/null && [ -c /dev/null ] && pass "build into /dev/null leaves it a device" ||
   fail "build /dev/null"
 "$langdb" build "$work/o" - 2>"$work/err" >"$work/stdout.mdb"
