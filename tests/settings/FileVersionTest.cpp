@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -34,7 +36,7 @@ TEST(RegularFileTest, OpensOnlyARegularFileAndNeverWaits) {
         const char* name;
         int error; // 0: a regular file
     } cases[] = {
-        {"file", 0},        {"link", 0},         {"fifo", EISDIR},     {"link to fifo", EISDIR},
+        {"file", 0},        {"link", 0},         {"fifo", NotARegularFile}, {"link to fifo", NotARegularFile},
         {"folder", EISDIR}, {"missing", ENOENT}, {"dangling", ENOENT}, {"file/below", ENOTDIR},
     };
     for (const auto& c : cases) {
@@ -50,6 +52,8 @@ TEST(RegularFileTest, OpensOnlyARegularFileAndNeverWaits) {
             EXPECT_EQ(opened.Error(), c.error);
             EXPECT_EQ(opened.Descriptor(), -1);
             EXPECT_EQ(opened.ReadAll(100), std::nullopt);
+            // A FIFO is not called a folder.
+            EXPECT_EQ(FileErrorReason(error), c.error == NotARegularFile ? "not a regular file" : std::strerror(c.error));
             continue;
         }
         EXPECT_EQ(opened.Version(), *version);
