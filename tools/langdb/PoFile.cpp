@@ -52,54 +52,107 @@ struct MallocFree {
 using MallocString = std::unique_ptr<char, MallocFree>;
 
 // The library reports problems through a handler without a user pointer; the problems of the one
-// call in progress on this thread go here.
+// call in progress on this thread go to its scope.
 struct Problem {
     std::string file;
     std::size_t line = 0;
     std::string message;
 };
-thread_local std::vector<Problem>* problems = nullptr;
+class ProblemScope;
+thread_local ProblemScope* scope = nullptr;
 
-void Record(int severity, const char* file, std::size_t line, const char* text) {
-    if (severity == PO_SEVERITY_WARNING || !problems) return;
-    Problem p{file ? file : "", line == static_cast<std::size_t>(-1) ? 0 : line, text ? text : ""};
-    while (!p.message.empty() && p.message.back() == '\n')
-        p.message.pop_back();
-    problems->push_back(p);
-    // The handler must not return from a fatal error.
-    if (severity == PO_SEVERITY_FATAL_ERROR) throw SourceError(p.file, p.line, 0, p.message);
-}
-
-void XError(int severity, po_message_t, const char* file, std::size_t line, std::size_t, int, const char* text) {
-    Record(severity, file, line, text);
-}
-
-void XError2(int severity, po_message_t, const char* file1, std::size_t line1, std::size_t, int,
-             const char* text1, po_message_t, const char*, std::size_t, std::size_t, int, const char*) {
-    Record(severity, file1, line1, text1);
-}
-
-const po_xerror_handler Handler = {XError, XError2};
-
-// Collects the problems of one library call and turns the first into a SourceError.
+// Collects the problems of one library call and turns the first into a SourceError. The library
+// may know the file by another name (a memory file); problems are told by the user's name.
 class ProblemScope {
 public:
-    explicit ProblemScope(std::string file) : file_(std::move(file)) { problems = &list_; }
-    ~ProblemScope() { problems = nullptr; }
+    explicit ProblemScope(std::string file, std::string libraryName = {})
+        : file_(std::move(file)), libraryName_(std::move(libraryName)) {
+        scope = this;
+    }
+    ~ProblemScope() { scope = nullptr; }
     ProblemScope(const ProblemScope&) = delete;
     ProblemScope& operator=(const ProblemScope&) = delete;
+
+    void Record(int severity, const char* file, std::size_t line, const char* text) {
+        if (severity == PO_SEVERITY_WARNING) return;
+        std::string name = file ? file : "";
+        if (name.empty() || name == libraryName_) name = file_;
+        Problem p{std::move(name), line == static_cast<std::size_t>(-1) ? 0 : line, text ? text : ""};
+        while (!p.message.empty() && p.message.back() == '\n')
+            p.message.pop_back();
+        list_.push_back(p);
+        // The handler must not return from a fatal error.
+        if (severity == PO_SEVERITY_FATAL_ERROR) throw SourceError(p.file, p.line, 0, p.message);
+    }
 
     void ThrowIfAny() const {
         if (list_.empty()) return;
         const Problem& p = list_.front();
         std::string message = p.message;
         if (list_.size() > 1) message += " (and " + std::to_string(list_.size() - 1) + " more problems)";
-        throw SourceError(p.file.empty() ? file_ : p.file, p.line, 0, message);
+        throw SourceError(p.file, p.line, 0, message);
     }
 
 private:
     std::string file_;
+    std::string libraryName_;
     std::vector<Problem> list_;
+};
+
+void XError(int severity, po_message_t, const char* file, std::size_t line, std::size_t, int,
+            const char* text) {
+    if (scope) scope->Record(severity, file, line, text);
+}
+
+void XError2(int severity, po_message_t, const char* file1, std::size_t line1, std::size_t, int,
+             const char* text1, po_message_t, const char*, std::size_t, std::size_t, int, const char*) {
+    if (scope) scope->Record(severity, file1, line1, text1);
+}
+
+const po_xerror_handler Handler = {XError, XError2};
+
+// The library reads and writes by file name only. A file in memory gives it one, so that an input
+// is read once (a pipe or standard input as well as a file), and an output's bytes go where every
+// other file of ours goes (under a temporary name beside it, synced, renamed into place).
+class MemoryFile {
+public:
+    explicit MemoryFile(const std::string& user) : user_(user), fd_(memfd_create("orvane-po", MFD_CLOEXEC)) {
+        if (fd_ < 0) Fail();
+    }
+    ~MemoryFile() { ::close(fd_); }
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
+
+    std::string Name() const { return "/proc/self/fd/" + std::to_string(fd_); }
+
+    void Write(const std::string& bytes) {
+        for (std::size_t done = 0; done < bytes.size();) {
+            const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) Fail();
+            done += static_cast<std::size_t>(n);
+        }
+    }
+
+    std::string Read() {
+        if (::lseek(fd_, 0, SEEK_SET) != 0) Fail();
+        std::string bytes;
+        char buffer[65536];
+        for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) != 0;) {
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) Fail();
+            bytes.append(buffer, static_cast<std::size_t>(n));
+        }
+        return bytes;
+    }
+
+private:
+    [[noreturn]] void Fail() const {
+        throw SourceError(user_, std::string("cannot use memory: ") + std::strerror(errno));
+    }
+
+    std::string user_;
+    int fd_;
 };
 
 std::string HeaderText(const TranslationCatalogue& c) {
@@ -134,8 +187,9 @@ void AddReference(po_message_t m, const std::string& reference) {
     const auto colon = reference.rfind(':');
     if (colon != std::string::npos && colon + 1 < reference.size() &&
         reference.find_first_not_of("0123456789", colon + 1) == std::string::npos) {
-        po_message_add_filepos(m, reference.substr(0, colon).c_str(),
-                               static_cast<std::size_t>(std::strtoul(reference.c_str() + colon + 1, nullptr, 10)));
+        po_message_add_filepos(
+            m, reference.substr(0, colon).c_str(),
+            static_cast<std::size_t>(std::strtoul(reference.c_str() + colon + 1, nullptr, 10)));
     } else {
         po_message_add_filepos(m, reference.c_str(), static_cast<std::size_t>(-1));
     }
@@ -155,7 +209,8 @@ std::vector<std::size_t> MsgidLines(const std::string& data) {
             while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
                 text.remove_prefix(1);
         }
-        if (text.starts_with("msgid") && text.size() > 5 && (text[5] == ' ' || text[5] == '\t' || text[5] == '"'))
+        if (text.starts_with("msgid") && text.size() > 5 &&
+            (text[5] == ' ' || text[5] == '\t' || text[5] == '"'))
             lines.push_back(line);
         ++line;
         start = end + 1;
@@ -271,30 +326,14 @@ void WritePo(const TranslationCatalogue& catalogue, const fs::path& output) {
         }
     }
 
-    // The library writes to a file name only: it writes into memory, and the bytes go to the output
-    // as every other file of ours does (under a temporary name beside it, synced, renamed into place).
-    const int fd = memfd_create("orvane-po", MFD_CLOEXEC);
-    if (fd < 0) throw SourceError(output.string(), std::string("cannot write: ") + std::strerror(errno));
-    const std::unique_ptr<int, void (*)(int*)> closer(new int(fd), [](int* f) {
-        ::close(*f);
-        delete f;
-    });
+    MemoryFile memory(output.string());
     {
-        ProblemScope scope(output.string());
-        const std::string memory = "/proc/self/fd/" + std::to_string(fd);
-        if (!po_file_write(file.get(), memory.c_str(), &Handler))
+        ProblemScope problems(output.string(), memory.Name());
+        if (!po_file_write(file.get(), memory.Name().c_str(), &Handler))
             throw SourceError(output.string(), std::string("cannot write: ") + std::strerror(errno));
-        scope.ThrowIfAny();
+        problems.ThrowIfAny();
     }
-    std::string bytes;
-    if (::lseek(fd, 0, SEEK_SET) != 0)
-        throw SourceError(output.string(), std::string("cannot write: ") + std::strerror(errno));
-    char buffer[65536];
-    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw SourceError(output.string(), std::string("cannot write: ") + std::strerror(errno));
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
+    const std::string bytes = memory.Read();
     WriteAtomically(output, bytes);
 }
 
@@ -304,12 +343,14 @@ TranslationFile ReadPo(const fs::path& input) {
     const std::string data = ReadWholeFile(input); // for line numbers, and a clear error when unreadable
     const std::vector<std::size_t> lines = MsgidLines(data);
 
-    ProblemScope scope(result.path);
+    MemoryFile memory(result.path);
+    memory.Write(data);
+    ProblemScope problems(result.path, memory.Name());
     const PoFilePtr file = [&] {
         const BytesAsTheyAre raw;
-        return PoFilePtr(po_file_read(input.c_str(), &Handler));
+        return PoFilePtr(po_file_read(memory.Name().c_str(), &Handler));
     }();
-    scope.ThrowIfAny();
+    problems.ThrowIfAny();
     if (!file) throw SourceError(result.path, std::string("cannot read: ") + std::strerror(errno));
 
     const char* header = DomainHeader(file.get());
@@ -340,7 +381,8 @@ TranslationFile ReadPo(const fs::path& input) {
             const bool obsolete = po_message_is_obsolete(m) != 0;
             if (!context && !obsolete && *po_message_msgid(m) == '\0') continue; // the header
             if (po_message_msgid_plural(m))
-                throw SourceError(result.path, line, 0, "a plural entry: the language database has no plural forms");
+                throw SourceError(result.path, line, 0,
+                                  "a plural entry: the language database has no plural forms");
             ReadUnit unit;
             unit.line = line;
             unit.context = context ? context : "";

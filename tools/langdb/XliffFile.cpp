@@ -1,10 +1,10 @@
 // XLIFF 1.2 files, read and written through Qt's XML stream classes.
 
 #include "langdb/Csv.h"
+#include "langdb/SourceFile.h"
 #include "langdb/TranslationFormats.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include <QByteArray>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -67,16 +67,17 @@ std::string Text(QStringView s) {
 
 class XliffReader {
 public:
-    explicit XliffReader(const fs::path& input) : path_(input.string()), file_(QFile::decodeName(input.c_str())) {}
+    // The input is read once, whole: a pipe or standard input is read as a file is.
+    explicit XliffReader(const fs::path& input)
+        : path_(input.string()), bytes_(ToBytes(ReadWholeFile(input))) {}
 
     TranslationFile Read() {
-        if (!file_.open(QIODevice::ReadOnly))
-            throw SourceError(path_, "cannot read: " + file_.errorString().toStdString());
-        xml_.setDevice(&file_);
+        xml_.addData(bytes_);
         TranslationFile result;
         result.path = path_;
         if (!xml_.readNextStartElement()) Fail();
-        if (xml_.name() != u"xliff") Fail("not an XLIFF file: the root element is <" + Text(xml_.name()) + ">");
+        if (xml_.name() != u"xliff")
+            Fail("not an XLIFF file: the root element is <" + Text(xml_.name()) + ">");
         const QStringView version = xml_.attributes().value(QLatin1StringView("version"));
         if (version != u"1.2" && version != u"1.1" && version != u"1.0")
             Fail("XLIFF " + Text(version) + " is not read here; write XLIFF 1.2");
@@ -86,7 +87,8 @@ public:
                 xml_.skipCurrentElement();
                 continue;
             }
-            const std::string language = GettextTag(Text(xml_.attributes().value(QLatin1StringView("target-language"))));
+            const std::string language =
+                GettextTag(Text(xml_.attributes().value(QLatin1StringView("target-language"))));
             if (languageSeen && language != result.language)
                 Fail("a second <file> for language " + language + "; the first is for " + result.language);
             if (!languageSeen) {
@@ -103,7 +105,8 @@ public:
 private:
     [[noreturn]] void Fail(const std::string& message = {}) {
         throw SourceError(path_, static_cast<std::size_t>(xml_.lineNumber()), 0,
-                          message.empty() ? "not well-formed XML: " + xml_.errorString().toStdString() : message);
+                          message.empty() ? "not well-formed XML: " + xml_.errorString().toStdString()
+                                          : message);
     }
 
     // <file>'s children: <header>, <body>, and in <body> trans-units, possibly inside groups.
@@ -151,7 +154,9 @@ private:
         langdb::ReadUnit unit;
         unit.line = static_cast<std::size_t>(xml_.lineNumber());
         const QXmlStreamAttributes attributes = xml_.attributes();
-        unit.context = Text(attributes.hasAttribute(QStringLiteral("resname")) ? attributes.value(QLatin1StringView("resname")) : attributes.value(QLatin1StringView("id")));
+        unit.context = Text(attributes.hasAttribute(QStringLiteral("resname"))
+                                ? attributes.value(QLatin1StringView("resname"))
+                                : attributes.value(QLatin1StringView("id")));
         std::optional<std::string> target;
         std::string state;
         bool emptyMark = false;
@@ -204,18 +209,21 @@ private:
         if (location && !file.empty()) unit.references.push_back(line.empty() ? file : file + ":" + line);
     }
 
+    static QByteArray ToBytes(const std::string& s) {
+        return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
+    }
+
     std::string path_;
-    QFile file_;
+    QByteArray bytes_;
     QXmlStreamReader xml_;
 };
 
 } // namespace
 
 void WriteXliff(const TranslationCatalogue& catalogue, const fs::path& output) {
-    QSaveFile file(QFile::decodeName(output.c_str()));
-    if (!file.open(QIODevice::WriteOnly))
-        throw SourceError(output.string(), "cannot write: " + file.errorString().toStdString());
-    QXmlStreamWriter xml(&file);
+    // Written in memory; the bytes go to the output as every other file of ours does.
+    QByteArray bytes;
+    QXmlStreamWriter xml(&bytes);
     xml.setAutoFormatting(true);
     xml.setAutoFormattingIndent(2);
     xml.writeStartDocument();
@@ -226,7 +234,8 @@ void WriteXliff(const TranslationCatalogue& catalogue, const fs::path& output) {
     xml.writeAttribute(QStringLiteral("original"), QStringLiteral("languages.mdb"));
     xml.writeAttribute(QStringLiteral("datatype"), QStringLiteral("plaintext"));
     xml.writeAttribute(QStringLiteral("source-language"), QStringLiteral("en-US"));
-    if (!catalogue.isTemplate) xml.writeAttribute(QStringLiteral("target-language"), Q(Bcp47Tag(catalogue.language)));
+    if (!catalogue.isTemplate)
+        xml.writeAttribute(QStringLiteral("target-language"), Q(Bcp47Tag(catalogue.language)));
     xml.writeStartElement(QStringLiteral("header"));
     xml.writeStartElement(QStringLiteral("tool"));
     xml.writeAttribute(QStringLiteral("tool-id"), QStringLiteral("orvane-langdb"));
@@ -287,8 +296,8 @@ void WriteXliff(const TranslationCatalogue& catalogue, const fs::path& output) {
         xml.writeEndElement();
     }
     xml.writeEndDocument();
-    if (xml.hasError() || !file.commit())
-        throw SourceError(output.string(), "cannot write: " + file.errorString().toStdString());
+    if (xml.hasError()) throw SourceError(output.string(), "cannot write: the XML could not be written");
+    WriteAtomically(output, bytes.toStdString());
 }
 
 TranslationFile ReadXliff(const fs::path& input) {
