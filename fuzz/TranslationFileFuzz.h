@@ -107,12 +107,13 @@ inline int CheckTranslationFile(const std::uint8_t* data, std::size_t size, lang
         if (unit.state == langdb::ReadUnit::State::Obsolete || unit.context.empty() ||
             !langdb::Portable(unit.context) || !langdb::Portable(unit.source) ||
             (unit.target && !langdb::Portable(*unit.target)) || !ValidUtf8(reference) ||
-            !langdb::Portable(reference) || !seen.emplace(unit.context, unit.source).second)
+            !langdb::Portable(reference) || !seen.emplace(unit.context, unit.source).second ||
+            (format == langdb::TranslationFormat::Po && unit.source.empty())) // PO leaves these out
             continue;
         catalogue.units.push_back({unit.context, unit.source, unit.target, reference, {}, {}, {}});
     }
     const std::filesystem::path output = workspace.Path("written" + extension);
-    langdb::WriteTranslations(catalogue, output, format);
+    langdb::WriteTranslations(catalogue, output, format, /*replace=*/true);
     langdb::TranslationFile again;
     try {
         again = langdb::ReadTranslations(output, format);
@@ -127,6 +128,25 @@ inline int CheckTranslationFile(const std::uint8_t* data, std::size_t size, lang
         Require(read.source == wrote.source, "written back, a source text reads otherwise");
         Require(read.target == wrote.target, "written back, a translation reads otherwise");
     }
+
+    // The same texts exported onto the input, as onto a translator's file: the input may be refused,
+    // and what is written reads back with every entry of the export in it.
+    const std::filesystem::path updated = workspace.Put("updated" + extension, data, size);
+    try {
+        langdb::WriteTranslations(catalogue, updated, format);
+    } catch (const langdb::SourceError&) {
+        return 0;
+    }
+    try {
+        again = langdb::ReadTranslations(updated, format);
+    } catch (const langdb::SourceError& e) {
+        throw std::logic_error(std::string("an updated file does not read: ") + e.what());
+    }
+    Require(again.units.size() >= catalogue.units.size(), "updated, entries of the export are missing");
+    for (std::size_t i = 0; i < catalogue.units.size(); ++i)
+        Require(again.units[i].context == catalogue.units[i].context &&
+                    again.units[i].source == catalogue.units[i].source,
+                "updated, an entry of the export reads otherwise");
     return 0;
 }
 

@@ -613,9 +613,11 @@ void PrintOutdated(std::string& out, const std::vector<OutdatedTranslation>& out
             for (std::size_t j = i; j < outdated.size() && outdated[j].column == o.column; ++j)
                 ++count;
             out += "\n" + o.column + ": " + std::to_string(count) +
-                   " outdated (translated from an English text that has changed since; export marks them for review)\n";
+                   " outdated (translated from an English text that has changed since; export marks them for "
+                   "review)\n";
         }
-        out += "  " + o.where + "  " + o.key + "  was " + shown(o.previousEnglish) + ", now " + shown(o.english) + "\n";
+        out += "  " + o.where + "  " + o.key + "  was " + shown(o.previousEnglish) + ", now " +
+               shown(o.english) + "\n";
     }
 }
 
@@ -704,9 +706,11 @@ std::string CheckReportJson(const CheckReport& report) {
         out += ", \"where\": ";
         AppendJsonString(out, QString::fromStdString(o.where));
         out += ", \"previousEnglish\": ";
-        AppendJsonValue(out, o.previousEnglish ? ado::FieldValue(QString::fromStdString(*o.previousEnglish)) : ado::FieldValue());
+        AppendJsonValue(out, o.previousEnglish ? ado::FieldValue(QString::fromStdString(*o.previousEnglish))
+                                               : ado::FieldValue());
         out += ", \"english\": ";
-        AppendJsonValue(out, o.english ? ado::FieldValue(QString::fromStdString(*o.english)) : ado::FieldValue());
+        AppendJsonValue(out,
+                        o.english ? ado::FieldValue(QString::fromStdString(*o.english)) : ado::FieldValue());
         out += "}";
     }
     out += report.outdated.empty() ? "]" : "\n]";

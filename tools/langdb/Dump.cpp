@@ -154,8 +154,8 @@ public:
         // Every folder's entries on disk before the whole is renamed into place, and the rename after.
         try {
             std::error_code ec;
-            for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::recursive_directory_iterator();
-                 it.increment(ec))
+            for (auto it = fs::recursive_directory_iterator(path_, ec);
+                 !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
                 if (it->is_directory(ec)) SyncFolder(it->path().string());
             SyncFolder(path_.string());
         } catch (const FileError& e) {

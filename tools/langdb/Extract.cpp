@@ -55,7 +55,8 @@ std::uintmax_t ExtractResource(const std::filesystem::path& file, const QString&
             const BorrowedLanguageDatabase database(file, column, options);
             ExtractResourceFile(name, QFile::decodeName(destination.c_str()));
         }
-        if (AnotherFile(before, CurrentVersion(destination, &error))) return std::filesystem::file_size(destination);
+        if (AnotherFile(before, CurrentVersion(destination, &error)))
+            return std::filesystem::file_size(destination);
     }
 
     const BorrowedLanguageDatabase database(file, column, options);
@@ -71,7 +72,8 @@ std::uintmax_t ExtractResource(const std::filesystem::path& file, const QString&
     // The program's code writes regular files only and keeps its reasons to itself: the same bytes
     // go out again here, into a stream (standard output, a FIFO, a device) as such, and a failure
     // gives the system's reason.
-    WriteWhole(destination.string(), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    WriteWhole(destination.string(),
+               std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     return static_cast<std::uintmax_t>(bytes.size());
 }
 

@@ -16,10 +16,13 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <strings.h>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace langdb {
 
@@ -304,24 +307,164 @@ std::string Charset(const char* header) {
 
 } // namespace
 
-void WritePo(const TranslationCatalogue& catalogue, const fs::path& output) {
+namespace {
+
+// The lines of a comment block, as the library keeps it ("line\nline").
+std::vector<std::string> CommentLines(const char* comments) {
+    std::vector<std::string> lines;
+    if (!comments || !*comments) return lines;
+    std::string_view text(comments);
+    while (!text.empty()) {
+        const auto end = std::min(text.find('\n'), text.size());
+        lines.emplace_back(text.substr(0, end));
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    return lines;
+}
+
+bool IsOurLine(std::string_view line) {
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+        line.remove_prefix(1);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
+        line.remove_suffix(1);
+    return line == EmptyTranslationMark || BaseOfLine(line).has_value();
+}
+
+std::optional<std::string> BaseOfComments(const char* comments) {
+    for (const std::string& line : CommentLines(comments))
+        if (auto base = BaseOfLine(line)) return base;
+    return std::nullopt;
+}
+
+PoFilePtr ParsePo(const std::string& path, const std::string& data);
+
+// A message as it stands, for the header and the entries that become obsolete.
+po_message_t CopyMessage(po_message_t from) {
+    po_message_t m = po_message_create();
+    if (const char* c = po_message_msgctxt(from)) po_message_set_msgctxt(m, c);
+    po_message_set_msgid(m, po_message_msgid(from));
+    if (const char* plural = po_message_msgid_plural(from)) {
+        po_message_set_msgid_plural(m, plural);
+        for (int i = 0; const char* text = po_message_msgstr_plural(from, i); ++i)
+            po_message_set_msgstr_plural(m, i, text);
+    } else {
+        po_message_set_msgstr(m, po_message_msgstr(from));
+    }
+    if (const char* c = po_message_comments(from); c && *c) po_message_set_comments(m, c);
+    if (const char* c = po_message_extracted_comments(from); c && *c) po_message_set_extracted_comments(m, c);
+    for (int i = 0; po_filepos_t pos = po_message_filepos(from, i); ++i)
+        po_message_add_filepos(m, po_filepos_file(pos), po_filepos_start_line(pos));
+    if (const char* c = po_message_prev_msgctxt(from)) po_message_set_prev_msgctxt(m, c);
+    if (const char* c = po_message_prev_msgid(from)) po_message_set_prev_msgid(m, c);
+    if (const char* c = po_message_prev_msgid_plural(from)) po_message_set_prev_msgid_plural(m, c);
+    po_message_set_obsolete(m, po_message_is_obsolete(from));
+    po_message_set_fuzzy(m, po_message_is_fuzzy(from));
+    for (const char* const* format = po_format_list(); format && *format; ++format)
+        if (po_message_is_format(from, *format)) po_message_set_format(m, *format, 1);
+    return m;
+}
+
+} // namespace
+
+void WritePo(const TranslationCatalogue& catalogue, const fs::path& output, const std::string* existing,
+             ExportMerge& merge) {
+    // The file being updated: its messages by context, in file order.
+    PoFilePtr old;
+    po_message_t oldHeader = nullptr;
+    std::vector<std::pair<po_message_t, std::size_t>> oldMessages; // with their lines
+    std::unordered_map<std::string, std::size_t> byContext;
+    if (existing) {
+        old = ParsePo(output.string(), *existing);
+        const std::vector<std::size_t> lines = MsgidLines(*existing);
+        std::size_t index = 0;
+        for (const char* const* domain = po_file_domains(old.get()); domain && *domain; ++domain) {
+            const IteratorPtr it(po_message_iterator(old.get(), *domain));
+            while (po_message_t m = po_next_message(it.get())) {
+                const std::size_t line = index < lines.size() ? lines[index] : 0;
+                ++index;
+                const char* context = po_message_msgctxt(m);
+                const bool obsolete = po_message_is_obsolete(m) != 0;
+                if (!context && !obsolete && *po_message_msgid(m) == '\0' && !oldHeader) {
+                    oldHeader = m;
+                    continue;
+                }
+                if (context && !obsolete && !po_message_msgid_plural(m))
+                    byContext.emplace(context, oldMessages.size());
+                oldMessages.emplace_back(m, line);
+            }
+        }
+        if (oldHeader && !catalogue.language.empty())
+            if (const MallocString language{po_header_field(po_message_msgstr(oldHeader), "Language")})
+                if (std::string tag = language.get(); !tag.empty() && !SameLanguage(tag, catalogue.language))
+                    throw SourceError(output.string(), "the file there is for language " + tag + ", not " +
+                                                           catalogue.language +
+                                                           "; export to another file, or give --replace");
+    }
+    std::vector<bool> used(oldMessages.size(), false);
+
     const PoFilePtr file(po_file_create());
     {
         const IteratorPtr it(po_message_iterator(file.get(), nullptr));
-        po_message_t header = po_message_create();
-        po_message_set_msgid(header, "");
-        po_message_set_msgstr(header, HeaderText(catalogue).c_str());
-        if (catalogue.isTemplate) po_message_set_fuzzy(header, 1);
-        po_message_insert(it.get(), header);
+        if (oldHeader) {
+            po_message_insert(it.get(), CopyMessage(oldHeader));
+        } else {
+            po_message_t header = po_message_create();
+            po_message_set_msgid(header, "");
+            po_message_set_msgstr(header, HeaderText(catalogue).c_str());
+            if (catalogue.isTemplate) po_message_set_fuzzy(header, 1);
+            po_message_insert(it.get(), header);
+        }
         for (const TranslationUnit& unit : catalogue.units) {
+            if (unit.source.empty()) {
+                ++merge.emptySourceLeftOut;
+                continue;
+            }
+            po_message_t before = nullptr;
+            ExistingEntry entry;
+            if (const auto found = byContext.find(unit.context); found != byContext.end()) {
+                used[found->second] = true;
+                before = oldMessages[found->second].first;
+                entry.source = po_message_msgid(before);
+                const std::string text = po_message_msgstr(before);
+                entry.draft = po_message_is_fuzzy(before) != 0;
+                if (!text.empty() ||
+                    (!entry.draft && HasLine(po_message_comments(before), EmptyTranslationMark)))
+                    entry.target = text;
+                entry.base = BaseOfComments(po_message_comments(before));
+                if (const char* prev = po_message_prev_msgid(before)) entry.previousSource = prev;
+                entry.line = oldMessages[found->second].second;
+            }
+            const MergedEntry merged = MergeEntry(unit, before ? &entry : nullptr, output.string(), merge);
+
             po_message_t m = po_message_create();
             po_message_set_msgctxt(m, unit.context.c_str());
             po_message_set_msgid(m, unit.source.c_str());
-            po_message_set_msgstr(m, unit.target ? unit.target->c_str() : "");
+            po_message_set_msgstr(m, merged.target ? merged.target->c_str() : "");
             if (!unit.comment.empty()) po_message_set_extracted_comments(m, unit.comment.c_str());
-            if (unit.target && unit.target->empty())
-                po_message_set_comments(m, std::string(EmptyTranslationMark).c_str());
+            // The translator's own comments first, then what import reads.
+            std::string comments;
+            if (before)
+                for (const std::string& line : CommentLines(po_message_comments(before)))
+                    if (!IsOurLine(line)) comments += line + "\n";
+            if (!merged.base.empty()) comments += BaseLine(merged.base) + "\n";
+            if (merged.target && merged.target->empty()) comments += std::string(EmptyTranslationMark) + "\n";
+            if (!comments.empty()) po_message_set_comments(m, comments.c_str());
             AddReference(m, unit.reference);
+            if (merged.draft) po_message_set_fuzzy(m, 1);
+            if (merged.previousSource) po_message_set_prev_msgid(m, merged.previousSource->c_str());
+            if (before)
+                for (const char* const* format = po_format_list(); format && *format; ++format)
+                    if (po_message_is_format(before, *format)) po_message_set_format(m, *format, 1);
+            po_message_insert(it.get(), m);
+        }
+        // What the sources no longer have stays, obsolete, after the rest.
+        for (std::size_t i = 0; i < oldMessages.size(); ++i) {
+            if (used[i]) continue;
+            po_message_t m = CopyMessage(oldMessages[i].first);
+            if (!po_message_is_obsolete(m)) {
+                po_message_set_obsolete(m, 1);
+                ++merge.obsolete;
+            }
             po_message_insert(it.get(), m);
         }
     }
@@ -337,29 +480,45 @@ void WritePo(const TranslationCatalogue& catalogue, const fs::path& output) {
     WriteAtomically(output, bytes);
 }
 
-TranslationFile ReadPo(const fs::path& input) {
-    TranslationFile result;
-    result.path = input.string();
-    const std::string data = ReadWholeFile(input); // for line numbers, and a clear error when unreadable
-    const std::vector<std::size_t> lines = MsgidLines(data);
+namespace {
 
-    MemoryFile memory(result.path);
+// The messages of a PO files bytes, read by the library; a charset other than UTF-8 and text that
+// is not UTF-8 are refused.
+PoFilePtr ParsePo(const std::string& path, const std::string& data) {
+    MemoryFile memory(path);
     memory.Write(data);
-    ProblemScope problems(result.path, memory.Name());
-    const PoFilePtr file = [&] {
+    ProblemScope problems(path, memory.Name());
+    PoFilePtr file = [&] {
         const BytesAsTheyAre raw;
         return PoFilePtr(po_file_read(memory.Name().c_str(), &Handler));
     }();
     problems.ThrowIfAny();
-    if (!file) throw SourceError(result.path, std::string("cannot read: ") + std::strerror(errno));
+    if (!file) throw SourceError(path, std::string("cannot read: ") + std::strerror(errno));
+    if (const char* header = DomainHeader(file.get())) {
+        const std::string charset = Charset(header);
+        const std::vector<std::size_t> lines = MsgidLines(data);
+        if (!AcceptedCharset(charset))
+            throw SourceError(path, LineOf(data, "charset=", lines.empty() ? 1 : lines.front()), 0,
+                              "the file is in " + charset + "; save it as UTF-8");
+    }
+    // The library took the bytes as they are; comments and references are UTF-8 too.
+    if (std::size_t bad = 0; !jet::Utf8ToUtf16(data, &bad))
+        throw SourceError(path, LineAt(data, bad), 0, "text that is not valid UTF-8");
+    return file;
+}
+
+} // namespace
+
+TranslationFile ReadPo(const fs::path& input) {
+    TranslationFile result;
+    result.path = input.string();
+    const std::string data = ReadWholeFile(input); // once: a pipe or standard input as well as a file
+    const std::vector<std::size_t> lines = MsgidLines(data);
+    const PoFilePtr file = ParsePo(result.path, data);
 
     const char* header = DomainHeader(file.get());
     const std::size_t headerLine = lines.empty() ? 1 : lines.front();
     if (header) {
-        const std::string charset = Charset(header);
-        if (!AcceptedCharset(charset))
-            throw SourceError(result.path, LineOf(data, "charset=", headerLine), 0,
-                              "the file is in " + charset + "; save it as UTF-8");
         if (const MallocString language{po_header_field(header, "Language")}) {
             result.language = language.get();
             while (!result.language.empty() && result.language.back() == ' ')
@@ -367,9 +526,6 @@ TranslationFile ReadPo(const fs::path& input) {
         }
         result.languageLine = LineOf(data, "\"Language:", headerLine);
     }
-    // The library took the bytes as they are; comments and references are UTF-8 too.
-    if (std::size_t bad = 0; !jet::Utf8ToUtf16(data, &bad))
-        throw SourceError(result.path, LineAt(data, bad), 0, "text that is not valid UTF-8");
 
     std::size_t index = 0; // the message's place in the file
     for (const char* const* domain = po_file_domains(file.get()); domain && *domain; ++domain) {
@@ -397,11 +553,14 @@ TranslationFile ReadPo(const fs::path& input) {
                     reference += ":" + std::to_string(n);
                 unit.references.push_back(std::move(reference));
             }
+            unit.base = BaseOfComments(po_message_comments(m));
+            if (const char* prev = po_message_prev_msgid(m)) unit.previousSource = prev;
             if (obsolete) {
                 unit.state = ReadUnit::State::Obsolete;
             } else if (po_message_is_fuzzy(m)) {
                 unit.state = ReadUnit::State::NotFinal;
                 unit.stateName = "fuzzy";
+                if (!text.empty()) unit.draft = text;
             } else if (!text.empty() || HasLine(po_message_comments(m), EmptyTranslationMark)) {
                 unit.target = text;
             }

@@ -277,7 +277,8 @@ std::string WithColumn(const LanguageFile& f, const std::string& name,
 }
 
 // Replaces the files of folder together, all or none; returns their names.
-std::vector<std::string> WriteFiles(const fs::path& folder, const std::vector<std::pair<fs::path, std::string>>& writes) {
+std::vector<std::string> WriteFiles(const fs::path& folder,
+                                    const std::vector<std::pair<fs::path, std::string>>& writes) {
     ReplaceTogether(folder, writes);
     std::vector<std::string> names;
     for (const auto& [path, bytes] : writes)

@@ -2,7 +2,6 @@
 
 #include "settings/FileReplacement.h"
 
-
 #include <algorithm>
 #include <cstring>
 
@@ -12,7 +11,8 @@ namespace fs = std::filesystem;
 
 SourceFile::SourceFile(fs::path p) : path(std::move(p)), data(ReadWholeFile(path)) {
     records = ParseCsv(path.string(), data);
-    if (records.empty()) throw SourceError(path.string(), 1, 1, "empty file: the first line must name the columns");
+    if (records.empty())
+        throw SourceError(path.string(), 1, 1, "empty file: the first line must name the columns");
     const CsvRecord& header = records.front();
     lineEnd = header.end >= 2 && data.compare(header.end - 2, 2, "\r\n") == 0 ? "\r\n" : "\n";
     for (const CsvField& f : header.fields)
@@ -20,7 +20,8 @@ SourceFile::SourceFile(fs::path p) : path(std::move(p)), data(ReadWholeFile(path
     for (std::size_t r = 1; r < records.size(); ++r)
         if (records[r].fields.size() != names.size())
             throw SourceError(path.string(), records[r].line, 1,
-                              "expected " + std::to_string(names.size()) + " fields as in the header, found " +
+                              "expected " + std::to_string(names.size()) +
+                                  " fields as in the header, found " +
                                   std::to_string(records[r].fields.size()));
 }
 
@@ -74,7 +75,8 @@ void ReplaceTogether(const fs::path& folder, const std::vector<std::pair<fs::pat
         current = folder.string();
         change.Commit();
     } catch (const FileError& e) {
-        throw SourceError(e.Path().empty() ? current : e.Path(), std::string("cannot write: ") + std::strerror(e.Error()));
+        throw SourceError(e.Path().empty() ? current : e.Path(),
+                          std::string("cannot write: ") + std::strerror(e.Error()));
     }
 }
 

@@ -25,11 +25,13 @@ std::string RowKey::Folded() const {
 }
 
 std::string RowKey::Context() const {
-    return message ? "MessageStrings|" + std::to_string(id) : (form + u'|' + control + u'|' + property).toStdString();
+    return message ? "MessageStrings|" + std::to_string(id)
+                   : (form + u'|' + control + u'|' + property).toStdString();
 }
 
 std::string RowKey::Reference() const {
-    return message ? "MessageStrings:" + std::to_string(id) : (form + u'/' + control + u'/' + property).toStdString();
+    return message ? "MessageStrings:" + std::to_string(id)
+                   : (form + u'/' + control + u'/' + property).toStdString();
 }
 
 std::optional<std::int32_t> ParseId(std::string_view text) {

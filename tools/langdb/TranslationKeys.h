@@ -31,6 +31,7 @@ std::optional<std::int32_t> ParseId(std::string_view text);
 
 // A key as a context (both separators '|') or as a reference (':' before a StringID, '/' between a
 // form text's names); nullopt when the text is neither.
-std::optional<RowKey> ParseKey(const std::string& key, QChar messageSeparator = u'|', QChar formSeparator = u'|');
+std::optional<RowKey> ParseKey(const std::string& key, QChar messageSeparator = u'|',
+                               QChar formSeparator = u'|');
 
 } // namespace langdb

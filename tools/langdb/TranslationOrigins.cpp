@@ -49,9 +49,11 @@ TranslationOrigins::TranslationOrigins(const fs::path& folder) : path_(folder / 
         const CsvRecord& record = records[r];
         if (record.fields.size() != Columns.size())
             throw SourceError(path_.string(), record.line, 0,
-                              "a record has " + std::to_string(record.fields.size()) + " fields, the header 4");
+                              "a record has " + std::to_string(record.fields.size()) +
+                                  " fields, the header 4");
         Origin origin{record.fields[0].text, record.fields[1].text,
-                      record.fields[2].isNull ? std::nullopt : std::optional<std::string>(record.fields[2].text),
+                      record.fields[2].isNull ? std::nullopt
+                                              : std::optional<std::string>(record.fields[2].text),
                       record.fields[3].text, record.line};
         const std::optional<RowKey> key = ParseKey(origin.context);
         if (origin.column.empty() || !key) {
@@ -60,21 +62,25 @@ TranslationOrigins::TranslationOrigins(const fs::path& folder) : path_(folder / 
         }
         // A record given twice (a merge of two branches): the later one stands, as it was written
         // last in the file's order, and the file is written again without the other.
-        if (!records_.insert_or_assign(IndexOf(origin.column, *key), std::move(origin)).second) changed_ = true;
+        if (!records_.insert_or_assign(IndexOf(origin.column, *key), std::move(origin)).second)
+            changed_ = true;
     }
 }
 
 std::optional<std::optional<std::string>>
-TranslationOrigins::OutdatedSource(std::string_view column, const RowKey& key, const std::optional<std::string>& english,
+TranslationOrigins::OutdatedSource(std::string_view column, const RowKey& key,
+                                   const std::optional<std::string>& english,
                                    const std::optional<std::string>& cell) const {
     if (!cell) return std::nullopt;
     const auto it = records_.find(IndexOf(column, key));
-    if (it == records_.end() || it->second.translation != CellFingerprint(cell) || it->second.english == english)
+    if (it == records_.end() || it->second.translation != CellFingerprint(cell) ||
+        it->second.english == english)
         return std::nullopt;
     return it->second.english;
 }
 
-void TranslationOrigins::Record(std::string_view column, const RowKey& key, const std::optional<std::string>& english,
+void TranslationOrigins::Record(std::string_view column, const RowKey& key,
+                                const std::optional<std::string>& english,
                                 const std::optional<std::string>& cell) {
     const Index index = IndexOf(column, key);
     const auto it = records_.find(index);

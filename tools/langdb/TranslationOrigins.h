@@ -44,8 +44,8 @@ public:
     // The English the cell's translation was made from, when it is not english: the record exists
     // and the cell still holds the translation it describes. nullopt otherwise, and for NULL.
     std::optional<std::optional<std::string>> OutdatedSource(std::string_view column, const RowKey& key,
-                                                              const std::optional<std::string>& english,
-                                                              const std::optional<std::string>& cell) const;
+                                                             const std::optional<std::string>& english,
+                                                             const std::optional<std::string>& cell) const;
 
     // Records that cell, a translation made from english, came in; NULL drops the record.
     void Record(std::string_view column, const RowKey& key, const std::optional<std::string>& english,

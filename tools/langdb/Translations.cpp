@@ -1,11 +1,12 @@
 #include "langdb/Translations.h"
 
 #include "langdb/Csv.h"
+#include "langdb/Json.h"
 #include "langdb/Keys.h"
 #include "langdb/SourceFile.h"
+#include "langdb/TranslationFormats.h"
 #include "langdb/TranslationKeys.h"
 #include "langdb/TranslationOrigins.h"
-#include "langdb/TranslationFormats.h"
 #include "platform/ado/DatabaseError.h"
 #include "settings/SourceDate.h"
 
@@ -154,7 +155,8 @@ public:
             unit.target = row.target;
             unit.base = CellFingerprint(row.target);
             if (origins_)
-                if (auto previous = origins_->OutdatedSource(catalogue_.column, *key, row.english, row.target))
+                if (auto previous =
+                        origins_->OutdatedSource(catalogue_.column, *key, row.english, row.target))
                     unit.previousSource = previous->value_or(std::string());
         }
         for (const std::string* text : {&unit.context, &unit.source, unit.target ? &*unit.target : nullptr,
@@ -220,7 +222,8 @@ std::size_t LanguageColumn(const SourceFile& file, const LanguageTable& layout, 
     const std::size_t c = file.Column(column, layout.keys.size());
     if (c == file.names.size())
         throw SourceError(file.path.string(), file.records.front().line, 0,
-                          std::string(column) + " is not a language column of " + file.path.filename().string());
+                          std::string(column) + " is not a language column of " +
+                              file.path.filename().string());
     return c;
 }
 
@@ -282,7 +285,8 @@ void CollectFromDatabase(const fs::path& file, std::string_view column, const Da
         if (!english)
             throw SourceError(file.string(), tableName + " has no " + std::string(EnglishColumn) + " column");
         if (!target)
-            throw SourceError(file.string(), std::string(column) + " is not a language column of " + tableName);
+            throw SourceError(file.string(),
+                              std::string(column) + " is not a language column of " + tableName);
         QStringList columns;
         for (const ado::ColumnSchema* c : match.keys)
             columns << c->name;
@@ -379,11 +383,93 @@ TranslationCatalogue CollectTranslations(const fs::path& source, std::string_vie
     return catalogue;
 }
 
-void WriteTranslations(const TranslationCatalogue& catalogue, const fs::path& output, TranslationFormat format) {
+ExportMerge WriteTranslations(const TranslationCatalogue& catalogue, const fs::path& output,
+                              TranslationFormat format, bool replace) {
+    ExportMerge merge;
+    // Only a regular file (or a link to one) is updated; a stream or a device is written into.
+    std::optional<std::string> existing;
+    std::error_code ec;
+    if (!replace && !catalogue.isTemplate && fs::is_regular_file(output, ec)) {
+        existing = ReadWholeFile(output);
+        if (existing->empty()) existing.reset();
+    }
+    merge.merged = existing.has_value();
     if (format == TranslationFormat::Po)
-        WritePo(catalogue, output);
+        WritePo(catalogue, output, existing ? &*existing : nullptr, merge);
     else
-        WriteXliff(catalogue, output);
+        WriteXliff(catalogue, output, existing ? &*existing : nullptr, merge);
+    return merge;
+}
+
+std::string BaseLine(const std::string& fingerprint) {
+    return std::string(BaseMark) + ": " + fingerprint;
+}
+
+std::optional<std::string> BaseOfLine(std::string_view line) {
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+        line.remove_prefix(1);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
+        line.remove_suffix(1);
+    if (!line.starts_with(BaseMark) || line.size() <= BaseMark.size() + 1 || line[BaseMark.size()] != ':')
+        return std::nullopt;
+    line.remove_prefix(BaseMark.size() + 1);
+    while (!line.empty() && line.front() == ' ')
+        line.remove_prefix(1);
+    if (line.empty() || line.find_first_of(" \t") != std::string_view::npos) return std::nullopt;
+    return std::string(line);
+}
+
+namespace {
+
+std::string QuotedText(const std::string& text) {
+    std::string out;
+    AppendJsonString(out, QString::fromStdString(text));
+    return out;
+}
+
+} // namespace
+
+MergedEntry MergeEntry(const TranslationUnit& unit, const ExistingEntry* existing, const std::string& path,
+                       ExportMerge& merge) {
+    const MergedEntry fromSources{unit.target, unit.previousSource.has_value(), unit.base,
+                                  unit.previousSource};
+    if (!existing) return fromSources;
+    const ExistingEntry& e = *existing;
+    // What the file holds was made for the English it gives; when that has changed, the text goes
+    // for review with the English it was made from, as msgmerge does.
+    auto keepFile = [&](std::optional<std::string> base, bool counted = true) {
+        MergedEntry m;
+        m.target = e.target;
+        m.base = base.value_or(std::string());
+        m.previousSource = e.previousSource          ? e.previousSource
+                           : e.source != unit.source ? std::optional<std::string>(e.source)
+                                                     : std::nullopt;
+        m.draft = e.draft || m.previousSource.has_value();
+        if (counted) ++merge.kept;
+        return m;
+    };
+    if (!e.target) return fromSources;    // nothing of the translator's here
+    if (e.draft) return keepFile(e.base); // a draft is the translator's until it comes back final
+    if (e.target == unit.target) {
+        MergedEntry m = fromSources;
+        if (!m.previousSource && e.source != unit.source) m.previousSource = e.source;
+        m.draft = m.previousSource.has_value();
+        return m;
+    }
+    if (!unit.target) return keepFile(e.base ? e.base : std::optional<std::string>(unit.base));
+    // The translator left the entry as it was exported: the sources' newer text goes in.
+    if (e.base && *e.base == CellFingerprint(e.target)) return fromSources;
+    // The sources have not changed since the export: the translator's text waits for import.
+    if (e.base && *e.base == unit.base) return keepFile(e.base);
+    std::string line = path;
+    if (e.line) line += ":" + std::to_string(e.line);
+    line += ": conflict: " + unit.context + ": the sources have " + QuotedText(*unit.target) +
+            (e.base ? ", changed since the file was exported; the file has "
+                    : "; the file, which does not say what it was exported from, has ") +
+            QuotedText(*e.target) +
+            "; kept the file's text (import takes it with --theirs; --replace writes the sources')";
+    merge.conflicts.push_back(std::move(line));
+    return keepFile(e.base, false); // counted as a conflict, not as a kept text
 }
 
 TranslationFile ReadTranslations(const fs::path& input, TranslationFormat format) {
@@ -407,8 +493,8 @@ std::string CreationDate() {
 
 std::string CellFingerprint(const std::optional<std::string>& text) {
     if (!text) return "null";
-    const QByteArray digest = QCryptographicHash::hash(QByteArrayView(text->data(), static_cast<qsizetype>(text->size())),
-                                                       QCryptographicHash::Sha256);
+    const QByteArray digest = QCryptographicHash::hash(
+        QByteArrayView(text->data(), static_cast<qsizetype>(text->size())), QCryptographicHash::Sha256);
     return digest.left(8).toHex().toStdString();
 }
 
@@ -463,8 +549,12 @@ struct SourceRows {
         }
     }
 
-    const CsvField& English(const RowPlace& p) const { return files[p.file].records[p.record].fields[english[p.file]]; }
-    const CsvField& Target(const RowPlace& p) const { return files[p.file].records[p.record].fields[target[p.file]]; }
+    const CsvField& English(const RowPlace& p) const {
+        return files[p.file].records[p.record].fields[english[p.file]];
+    }
+    const CsvField& Target(const RowPlace& p) const {
+        return files[p.file].records[p.record].fields[target[p.file]];
+    }
 };
 
 } // namespace
@@ -472,8 +562,9 @@ struct SourceRows {
 ImportResult ImportTranslations(const fs::path& folder, std::string_view column, const TranslationFile& file,
                                 const std::optional<std::string>& language, const ImportRules& rules) {
     if (Upper(column) == EnglishColumn)
-        throw SourceError(folder.string(), std::string(EnglishColumn) +
-                                               " is the source language: its texts are edited in the sources");
+        throw SourceError(folder.string(),
+                          std::string(EnglishColumn) +
+                              " is the source language: its texts are edited in the sources");
     // A column the sources lack is named as such before anything is said about its language.
     const QString wanted = QString::fromUtf8(column.data(), static_cast<qsizetype>(column.size()));
     for (const LanguageTable* layout : {&MessageLayout(), &FormLayout()}) {
@@ -568,7 +659,8 @@ ImportResult ImportTranslations(const fs::path& folder, std::string_view column,
         // The cell as the file was exported with it, when the file says; a NULL cell loses nothing.
         const bool changedSinceExport = unit.base ? *unit.base != CellFingerprint(cell) : true;
         if (cell && changedSinceExport && !rules.theirs) {
-            result.conflicts.push_back({ShownKey(unit), unit.line, *cell, unit.target, unit.base.has_value()});
+            result.conflicts.push_back(
+                {ShownKey(unit), unit.line, *cell, unit.target, unit.base.has_value()});
             continue;
         }
         edits[place.file][place.record] = unit.target;
@@ -620,15 +712,18 @@ std::vector<OutdatedTranslation> FindOutdatedTranslations(const fs::path& folder
             if (!key || !seen.insert(key->Folded()).second) continue; // a row the program never reads
             for (std::size_t c = layout->keys.size(); c < file.names.size(); ++c) {
                 if (c == english) continue;
-                if (auto previous = origins.OutdatedSource(file.names[c], *key, FieldValue(f[english]), FieldValue(f[c])))
-                    found.push_back({file.names[c], key->Context(),
-                                     file.path.filename().string() + ":" + std::to_string(file.records[r].line),
-                                     *previous, FieldValue(f[english])});
+                if (auto previous =
+                        origins.OutdatedSource(file.names[c], *key, FieldValue(f[english]), FieldValue(f[c])))
+                    found.push_back(
+                        {file.names[c], key->Context(),
+                         file.path.filename().string() + ":" + std::to_string(file.records[r].line),
+                         *previous, FieldValue(f[english])});
             }
         }
     }
-    std::stable_sort(found.begin(), found.end(),
-                     [](const OutdatedTranslation& a, const OutdatedTranslation& b) { return a.column < b.column; });
+    std::stable_sort(
+        found.begin(), found.end(),
+        [](const OutdatedTranslation& a, const OutdatedTranslation& b) { return a.column < b.column; });
     return found;
 }
 

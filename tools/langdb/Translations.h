@@ -84,16 +84,33 @@ struct ExportOptions {
 TranslationCatalogue CollectTranslations(const std::filesystem::path& source, std::string_view column,
                                          const ExportOptions& options = {});
 
-// Writes the catalogue under a temporary name beside output and renames it into place.
-void WriteTranslations(const TranslationCatalogue& catalogue, const std::filesystem::path& output,
-                       TranslationFormat format);
+// What export did with a translation file that was already at its output.
+struct ExportMerge {
+    bool merged = false;      // the file was updated, not written afresh
+    std::size_t kept = 0;     // translations and drafts of the file that the sources do not have, kept
+    std::size_t obsolete = 0; // entries whose key the sources no longer have, kept as obsolete
+    // PO only: entries whose English text is empty, left out. gettext keeps the empty msgid for the
+    // header, and tools that go by the msgid alone (lconvert) take each such entry for a header.
+    std::size_t emptySourceLeftOut = 0;
+    std::vector<std::string> conflicts; // "FILE:LINE: conflict: ..." for texts changed on both sides
+};
+
+// Writes the catalogue under a temporary name beside output and renames it into place. A PO or
+// XLIFF file of the same language already at output is updated as msgmerge -U updates a PO file,
+// unless replace is set: its header, translator comments and notes stay; a translation or draft
+// that the translator made and the sources do not have yet stays (a text that changed on both
+// sides since the export stays as the file has it, and is listed as a conflict); entries whose key
+// is gone become obsolete (PO) or are kept apart in a group that is not translated (XLIFF). A
+// template is always written afresh. Throws SourceError for a file there that cannot be updated.
+ExportMerge WriteTranslations(const TranslationCatalogue& catalogue, const std::filesystem::path& output,
+                              TranslationFormat format, bool replace = false);
 
 // An entry as a translation file brings it back.
 struct ReadUnit {
     enum class State {
-        Translated,   // target is the text, std::nullopt when untranslated
-        NotFinal,     // fuzzy, or an XLIFF state other than final or translated
-        Obsolete,     // PO's #~ entries
+        Translated, // target is the text, std::nullopt when untranslated
+        NotFinal,   // fuzzy, or an XLIFF state other than final or translated
+        Obsolete,   // PO's #~ entries
     };
     std::string context; // empty when the file carries none
     std::vector<std::string> references;
@@ -102,7 +119,9 @@ struct ReadUnit {
     State state = State::Translated;
     std::string stateName; // "fuzzy", "needs-review-translation", ...
     std::size_t line = 0;
-    std::optional<std::string> base; // the BaseMark fingerprint, when the file kept it
+    std::optional<std::string> base;           // the BaseMark fingerprint, when the file kept it
+    std::optional<std::string> draft;          // a not-final entry's text, when it has one
+    std::optional<std::string> previousSource; // PO's #| msgid, XLIFF's <alt-trans> source
 };
 
 struct TranslationFile {
@@ -128,9 +147,9 @@ struct SkippedUnit {
 struct ImportConflict {
     std::string key;
     std::size_t line = 0;
-    std::string sources;               // the cell's text
-    std::optional<std::string> file;   // the file's text; nullopt for an untranslated entry
-    bool fileKnowsItsBase = true;      // false when the entry carries no BaseMark
+    std::string sources;             // the cell's text
+    std::optional<std::string> file; // the file's text; nullopt for an untranslated entry
+    bool fileKnowsItsBase = true;    // false when the entry carries no BaseMark
 };
 
 struct ImportRules {
@@ -166,9 +185,9 @@ ImportResult ImportTranslations(const std::filesystem::path& folder, std::string
 // Translations made from an English text that has changed since, per the folder's
 // TranslationOrigins.csv.
 struct OutdatedTranslation {
-    std::string column;  // as the sources name it
-    std::string key;     // as a context
-    std::string where;   // "file:line" of the row
+    std::string column; // as the sources name it
+    std::string key;    // as a context
+    std::string where;  // "file:line" of the row
     std::optional<std::string> previousEnglish;
     std::optional<std::string> english;
 };

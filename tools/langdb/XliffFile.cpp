@@ -9,6 +9,9 @@
 #include <QXmlStreamWriter>
 
 #include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace langdb {
 
@@ -17,6 +20,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr QStringView Namespace = u"urn:oasis:names:tc:xliff:document:1.2";
+// The group an update keeps the units whose key the sources no longer have in, untranslated.
+constexpr QStringView ObsoleteGroup = u"x-orvane-obsolete";
 
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
@@ -70,6 +75,16 @@ public:
     // The input is read once, whole: a pipe or standard input is read as a file is.
     explicit XliffReader(const fs::path& input)
         : path_(input.string()), bytes_(ToBytes(ReadWholeFile(input))) {}
+    XliffReader(std::string path, const std::string& bytes)
+        : path_(std::move(path)), bytes_(ToBytes(bytes)) {}
+
+    // Per unit read, in order: the notes a translator or a tool added (from, text), which an update
+    // of the file keeps, and the target's state.
+    struct Extras {
+        std::vector<std::pair<std::string, std::string>> notes;
+        std::string state;
+    };
+    const std::vector<Extras>& UnitExtras() const { return extras_; }
 
     TranslationFile Read() {
         xml_.addData(bytes_);
@@ -112,7 +127,13 @@ private:
     // <file>'s children: <header>, <body>, and in <body> trans-units, possibly inside groups.
     void ReadBody(TranslationFile& result) {
         while (xml_.readNextStartElement()) {
-            if (xml_.name() == u"body" || xml_.name() == u"group")
+            if (xml_.name() == u"group" &&
+                xml_.attributes().value(QLatin1StringView("restype")) == ObsoleteGroup) {
+                const std::size_t first = result.units.size();
+                ReadBody(result);
+                for (std::size_t i = first; i < result.units.size(); ++i)
+                    result.units[i].state = langdb::ReadUnit::State::Obsolete;
+            } else if (xml_.name() == u"body" || xml_.name() == u"group")
                 ReadBody(result);
             else if (xml_.name() == u"trans-unit" &&
                      xml_.attributes().value(QLatin1StringView("restype")) == u"x-gettext-domain-header")
@@ -160,6 +181,7 @@ private:
         std::optional<std::string> target;
         std::string state;
         bool emptyMark = false;
+        Extras extras;
         while (xml_.readNextStartElement()) {
             const QStringView name = xml_.name();
             if (name == u"source") {
@@ -168,17 +190,36 @@ private:
                 state = Text(xml_.attributes().value(QLatin1StringView("state")));
                 target = ElementText();
             } else if (name == u"note") {
-                emptyMark = emptyMark || ElementText() == EmptyTranslationMark;
+                // Our marks may share a note with other lines (translate-toolkit joins a PO entry's
+                // comment lines into one note); the other lines are the translator's.
+                const std::string from = Text(xml_.attributes().value(QLatin1StringView("from")));
+                std::string rest;
+                for (const QString& line : QString::fromStdString(ElementText()).split(u'\n')) {
+                    const std::string text = line.toStdString();
+                    if (auto base = BaseOfLine(text))
+                        unit.base = std::move(base);
+                    else if (line.trimmed() == Q(std::string(EmptyTranslationMark)))
+                        emptyMark = true;
+                    else
+                        rest += (rest.empty() ? "" : "\n") + text;
+                }
+                if (!rest.empty() && from != "developer") extras.notes.emplace_back(from, rest);
+            } else if (name == u"alt-trans") {
+                ReadAltTrans(unit);
             } else if (name == u"context-group") {
                 ReadReference(unit);
             } else {
-                xml_.skipCurrentElement(); // seg-source, alt-trans and the like hold no row's text
+                xml_.skipCurrentElement(); // seg-source and the like hold no row's text
             }
         }
         if (xml_.hasError()) Fail();
+        extras.state = state;
+        extras_.push_back(std::move(extras));
 
         const bool untranslatedState = state == "new" || state == "needs-translation";
-        const bool finalState = state.empty() || state == "translated" || state == "final";
+        // signed-off is the most approved state there is
+        const bool finalState =
+            state.empty() || state == "translated" || state == "final" || state == "signed-off";
         if (!target) {
             // untranslated
         } else if (target->empty() && (untranslatedState || (state.empty() && !emptyMark))) {
@@ -188,8 +229,19 @@ private:
         } else {
             unit.state = langdb::ReadUnit::State::NotFinal;
             unit.stateName = state;
+            if (!target->empty()) unit.draft = std::move(target);
         }
         return unit;
+    }
+
+    // The English a translation was made from, kept beside it while it waits for review.
+    void ReadAltTrans(langdb::ReadUnit& unit) {
+        while (xml_.readNextStartElement())
+            if (xml_.name() == u"source" && !unit.previousSource)
+                unit.previousSource = ElementText();
+            else
+                xml_.skipCurrentElement();
+        if (xml_.hasError()) Fail();
     }
 
     void ReadReference(langdb::ReadUnit& unit) {
@@ -204,6 +256,7 @@ private:
             const std::string text = ElementText();
             if (type == u"sourcefile") file = text;
             if (type == u"linenumber") line = text;
+            if (type == u"x-gettext-msgctxt") unit.context = text; // lconvert's context
         }
         if (xml_.hasError()) Fail();
         if (location && !file.empty()) unit.references.push_back(line.empty() ? file : file + ":" + line);
@@ -216,11 +269,80 @@ private:
     std::string path_;
     QByteArray bytes_;
     QXmlStreamReader xml_;
+    std::vector<Extras> extras_;
 };
+
+const std::vector<std::pair<std::string, std::string>>& NoNotes() {
+    static const std::vector<std::pair<std::string, std::string>> none;
+    return none;
+}
+
+void WriteNote(QXmlStreamWriter& xml, const std::string& from, const std::string& text) {
+    xml.writeStartElement(QStringLiteral("note"));
+    if (!from.empty()) xml.writeAttribute(QStringLiteral("from"), Q(from));
+    WriteText(xml, text);
+    xml.writeEndElement();
+}
+
+void WriteUnit(QXmlStreamWriter& xml, const std::string& context, const std::string& source,
+               const std::optional<std::string>& target, const QString& state,
+               const std::optional<std::string>& previousSource, const std::string& reference,
+               const std::string& comment, const std::vector<std::pair<std::string, std::string>>& notes,
+               const std::string& base) {
+    xml.writeStartElement(QStringLiteral("trans-unit"));
+    xml.writeAttribute(QStringLiteral("id"), Q(context));
+    xml.writeAttribute(QStringLiteral("resname"), Q(context));
+    // A text in the database is the shipped translation; tools that go by approved (xliff2po)
+    // would otherwise take every unit for fuzzy.
+    const bool final = state == u"translated" || state == u"final" || state == u"signed-off";
+    if (target && final) xml.writeAttribute(QStringLiteral("approved"), QStringLiteral("yes"));
+    xml.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
+    WriteTextElement(xml, QStringLiteral("source"), source);
+    if (target) {
+        xml.writeStartElement(QStringLiteral("target"));
+        if (!state.isEmpty()) xml.writeAttribute(QStringLiteral("state"), state);
+        WriteText(xml, *target);
+        xml.writeEndElement();
+    }
+    if (previousSource) {
+        // The English the translation was made from, with that translation, as an alternative.
+        xml.writeStartElement(QStringLiteral("alt-trans"));
+        WriteTextElement(xml, QStringLiteral("source"), *previousSource);
+        WriteTextElement(xml, QStringLiteral("target"), target.value_or(std::string()));
+        xml.writeEndElement();
+    }
+    if (!reference.empty()) WriteReference(xml, reference);
+    if (!comment.empty()) WriteNote(xml, "developer", comment);
+    for (const auto& [from, text] : notes)
+        WriteNote(xml, from, text);
+    if (!base.empty()) WriteNote(xml, "translator", BaseLine(base));
+    if (target && target->empty()) WriteNote(xml, "translator", std::string(EmptyTranslationMark));
+    xml.writeEndElement();
+}
 
 } // namespace
 
-void WriteXliff(const TranslationCatalogue& catalogue, const fs::path& output) {
+void WriteXliff(const TranslationCatalogue& catalogue, const fs::path& output, const std::string* existing,
+                ExportMerge& merge) {
+    // The file being updated: its units by key, with what a translator or a tool added to them.
+    TranslationFile old;
+    std::vector<XliffReader::Extras> oldExtras;
+    std::unordered_map<std::string, std::size_t> byContext;
+    if (existing) {
+        XliffReader reader(output.string(), *existing);
+        old = reader.Read();
+        oldExtras = reader.UnitExtras();
+        if (!old.language.empty() && !catalogue.language.empty() &&
+            !SameLanguage(old.language, catalogue.language))
+            throw SourceError(output.string(), "the file there is for language " + old.language + ", not " +
+                                                   catalogue.language +
+                                                   "; export to another file, or give --replace");
+        for (std::size_t i = 0; i < old.units.size(); ++i)
+            if (old.units[i].state != ReadUnit::State::Obsolete && !old.units[i].context.empty())
+                byContext.emplace(old.units[i].context, i);
+    }
+    std::vector<bool> used(old.units.size(), false);
+
     // Written in memory; the bytes go to the output as every other file of ours does.
     QByteArray bytes;
     QXmlStreamWriter xml(&bytes);
@@ -266,35 +388,51 @@ void WriteXliff(const TranslationCatalogue& catalogue, const fs::path& output) {
         xml.writeEndElement();
     }
     for (const TranslationUnit& unit : catalogue.units) {
-        xml.writeStartElement(QStringLiteral("trans-unit"));
-        xml.writeAttribute(QStringLiteral("id"), Q(unit.context));
-        xml.writeAttribute(QStringLiteral("resname"), Q(unit.context));
-        // A text in the database is the shipped translation; tools that go by approved (xliff2po)
-        // would otherwise take every unit for fuzzy.
-        if (unit.target) xml.writeAttribute(QStringLiteral("approved"), QStringLiteral("yes"));
-        xml.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
-        WriteTextElement(xml, QStringLiteral("source"), unit.source);
-        if (unit.target) {
-            xml.writeStartElement(QStringLiteral("target"));
-            xml.writeAttribute(QStringLiteral("state"), QStringLiteral("translated"));
-            WriteText(xml, *unit.target);
-            xml.writeEndElement();
+        const ReadUnit* before = nullptr;
+        const XliffReader::Extras* extras = nullptr;
+        ExistingEntry entry;
+        if (const auto found = byContext.find(unit.context); found != byContext.end()) {
+            used[found->second] = true;
+            before = &old.units[found->second];
+            extras = &oldExtras[found->second];
+            entry.source = before->source;
+            entry.draft = before->state == ReadUnit::State::NotFinal;
+            entry.target = entry.draft ? before->draft : before->target;
+            entry.base = before->base;
+            entry.previousSource = before->previousSource;
+            entry.line = before->line;
         }
-        WriteReference(xml, unit.reference);
-        if (!unit.comment.empty()) {
-            xml.writeStartElement(QStringLiteral("note"));
-            xml.writeAttribute(QStringLiteral("from"), QStringLiteral("developer"));
-            WriteText(xml, unit.comment);
-            xml.writeEndElement();
-        }
-        if (unit.target && unit.target->empty()) {
-            xml.writeStartElement(QStringLiteral("note"));
-            xml.writeAttribute(QStringLiteral("from"), QStringLiteral("translator"));
-            xml.writeCharacters(Q(std::string(EmptyTranslationMark)));
-            xml.writeEndElement();
-        }
-        xml.writeEndElement();
+        const MergedEntry merged = MergeEntry(unit, before ? &entry : nullptr, output.string(), merge);
+        QString state = QStringLiteral("translated");
+        if (merged.previousSource)
+            state = QStringLiteral("needs-review-translation");
+        else if (merged.draft)
+            state = extras && !extras->state.empty() ? Q(extras->state)
+                                                     : QStringLiteral("needs-review-translation");
+        WriteUnit(xml, unit.context, unit.source, merged.target,
+                  merged.draft ? state : QStringLiteral("translated"), merged.previousSource, unit.reference,
+                  unit.comment, extras ? extras->notes : NoNotes(), merged.base);
     }
+    // What the sources no longer have stays, in a group of its own that is not translated.
+    bool groupOpen = false;
+    for (std::size_t i = 0; i < old.units.size(); ++i) {
+        if (used[i]) continue;
+        const ReadUnit& u = old.units[i];
+        if (!groupOpen) {
+            xml.writeStartElement(QStringLiteral("group"));
+            xml.writeAttribute(QStringLiteral("id"), QStringLiteral("orvane-obsolete"));
+            xml.writeAttribute(QStringLiteral("restype"), ObsoleteGroup.toString());
+            xml.writeAttribute(QStringLiteral("translate"), QStringLiteral("no"));
+            groupOpen = true;
+        }
+        if (u.state != ReadUnit::State::Obsolete) ++merge.obsolete;
+        const bool draft = u.state == ReadUnit::State::NotFinal;
+        WriteUnit(xml, u.context, u.source, draft ? u.draft : u.target,
+                  draft ? Q(oldExtras[i].state) : QStringLiteral("translated"), u.previousSource,
+                  u.references.empty() ? std::string() : u.references.front(), std::string(),
+                  oldExtras[i].notes, u.base.value_or(std::string()));
+    }
+    if (groupOpen) xml.writeEndElement();
     xml.writeEndDocument();
     if (xml.hasError()) throw SourceError(output.string(), "cannot write: the XML could not be written");
     WriteAtomically(output, bytes.toStdString());
@@ -302,6 +440,10 @@ void WriteXliff(const TranslationCatalogue& catalogue, const fs::path& output) {
 
 TranslationFile ReadXliff(const fs::path& input) {
     return XliffReader(input).Read();
+}
+
+TranslationFile ReadXliff(const std::string& path, const std::string& bytes) {
+    return XliffReader(path, bytes).Read();
 }
 
 } // namespace langdb
