@@ -12,7 +12,7 @@ packages=(
   fonts-wqy-microhei fonts-dejavu-core
   clang llvm libclang-rt-dev valgrind time
   python3
-  libgettextpo-dev gettext python3-polib translate-toolkit qt6-l10n-tools
+  libgettextpo-dev gettext python3-polib translate-toolkit qt6-l10n-tools libxml2-utils
   dpkg-dev lintian desktop-file-utils man-db groff-base
   strace
 )

@@ -2,10 +2,13 @@
 # What orvane-langdb export writes, read by tools no one here wrote, and what they give back imported:
 # gettext's msgfmt --check, Python's polib against the CSV sources themselves, translate-toolkit's
 # po2xliff and xliff2po, Qt's lconvert and lrelease. Then the same loop on a generated source of
-# 100,000 rows (ORVANE_GENERATED_ROWS sets another number). Usage: TranslationToolsTest.sh BIN_DIR SOURCE_DIR
+# 100,000 rows (ORVANE_GENERATED_ROWS sets another number). Every XLIFF written is checked against the
+# XLIFF 1.2 strict schema (xmllint). A second round checks that what export records survives each tool.
+# Usage: TranslationToolsTest.sh BIN_DIR SOURCE_DIR SCHEMA_DIR
 set -uo pipefail
 bin=$1
 sample=$2
+schema=$3/xliff-core-1.2-strict.xsd
 langdb=$bin/orvane-langdb
 # Debian's python3, where python3-polib and translate-toolkit live, whatever python3 is first in PATH.
 python=/usr/bin/python3
@@ -17,9 +20,11 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
 
-for tool in msgfmt po2xliff xliff2po "$lconvert" "$lrelease" "$python"; do
+for tool in msgfmt msgmerge xmllint po2xliff xliff2po "$lconvert" "$lrelease" "$python"; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/setup.sh installs it)"; exit 1; }
 done
+[ -f "$schema" ] || { echo "FAIL: $schema is missing (scripts/readers.sh unpacks it)"; exit 1; }
+valid() { xmllint --noout --schema "$schema" "$1" 2>"$work/xmllint.log" || { head -n 3 "$work/xmllint.log"; return 1; }; }
 
 # Every MessageStrings and FormStrings row of SOURCE_DIR whose key is new, compared with the entries
 # polib reads from PO: the same context, source and translation, NULL as untranslated.
@@ -67,6 +72,8 @@ for column in $columns; do
   "$langdb" export "$work/src" "$column" "$po" 2>"$work/export.log" &&
     "$langdb" export "$work/src" "$column" "$xlf" 2>>"$work/export.log" || fail "export $column: $(cat "$work/export.log")"
 
+  valid "$xlf" && pass "$column: the XLIFF is valid against the XLIFF 1.2 strict schema" || fail "$column: XLIFF not valid"
+
   # msgfmt accepts it, without a single warning.
   msgfmt --check -o /dev/null "$po" 2>"$work/msgfmt.log" && [ ! -s "$work/msgfmt.log" ] &&
     pass "$column: msgfmt --check accepts the PO" || fail "$column: msgfmt: $(cat "$work/msgfmt.log")"
@@ -79,16 +86,22 @@ for column in $columns; do
   po2xliff --progress=none "$po" "$work/tk-$column.xlf" >/dev/null 2>&1 &&
     xliff2po --progress=none "$work/tk-$column.xlf" "$work/tk-$column.po" >/dev/null 2>&1 &&
     xliff2po --progress=none "$xlf" "$work/tk2-$column.po" >/dev/null 2>&1 || fail "$column: translate-toolkit refused a file"
+  # xliff2po names no language for a file without a gettext header unit: --language gives it.
+  tag=$(sed -n 's/^"Language: \(.*\)\\n"$/\1/p' "$po" | head -n 1)
   for file in "$po" "$xlf" "$work/tk-$column.xlf" "$work/tk-$column.po" "$work/tk2-$column.po"; do
-    "$langdb" import "$work/src" "$column" "$file" 2>"$work/import.log" || fail "import $(basename "$file"): $(cat "$work/import.log")"
+    language=()
+    [ "$file" != "$work/tk2-$column.po" ] || language=(--language "$tag")
+    "$langdb" import "$work/src" "$column" "$file" "${language[@]}" 2>"$work/import.log" ||
+      fail "import $(basename "$file"): $(cat "$work/import.log")"
     grep -q " 0 texts changed, [0-9]* unchanged, 0 not imported; wrote nothing" "$work/import.log" ||
       fail "import $(basename "$file") changed something: $(tail -n 3 "$work/import.log")"
   done
+  # Every entry of our PO is in xliff2po's PO of our XLIFF (which also has those with an empty English).
   "$python" - "$work/tk2-$column.po" "$po" <<'PY' || fail "$column: xliff2po lost texts of our XLIFF"
 import sys, polib
 a = {(e.msgid, e.msgstr) for e in polib.pofile(sys.argv[1]) if e.msgid}
 b = {(e.msgid, e.msgstr) for e in polib.pofile(sys.argv[2]) if e.msgid}
-sys.exit(0 if a == b else 1)
+sys.exit(0 if b <= a else 1)
 PY
 
   # Qt Linguist's tools: the PO as a .ts, which lrelease compiles, and back as a PO that imports.
@@ -116,6 +129,65 @@ diff -r "$work/orig" "$work/src" >/dev/null && pass "every round trip left the s
   msgfmt --check -o /dev/null "$work/orvane.pot" 2>/dev/null &&
   "$python" "$work/compare.py" "$work/src" FRENCH "$work/orvane.pot" --sources-only >/dev/null &&
   pass "template" || fail "template"
+
+# A second round. Each tool's copy of the files export wrote still says what each entry was exported
+# from: with a cell changed in the sources since, import of any of them keeps the sources' text and
+# lists the conflict as one "changed since the file was exported", and changes nothing else.
+round=$work/round
+cp -r "$sample" "$round"
+"$langdb" export "$round" FRENCH "$work/r.po" 2>/dev/null && "$langdb" export "$round" FRENCH "$work/r.xlf" 2>/dev/null &&
+  "$langdb" export "$round" FRENCH "$work/r.pot" --template 2>/dev/null || fail "second round: export"
+msgmerge --quiet -o "$work/r-msgmerge.po" "$work/r.po" "$work/r.pot" 2>/dev/null || fail "msgmerge refused the PO"
+"$python" -c 'import polib, sys; polib.pofile(sys.argv[1]).save(sys.argv[2])' "$work/r.po" "$work/r-polib.po" ||
+  fail "polib could not save the PO"
+po2xliff --progress=none "$work/r.po" "$work/r-tk.xlf" >/dev/null 2>&1 &&
+  xliff2po --progress=none "$work/r-tk.xlf" "$work/r-tk.po" >/dev/null 2>&1 &&
+  xliff2po --progress=none "$work/r.xlf" "$work/r-tk2.po" >/dev/null 2>&1 || fail "second round: translate-toolkit"
+"$lconvert" -i "$work/r.po" -o "$work/r.ts" && "$lconvert" -i "$work/r.ts" -o "$work/r-ts.po" &&
+  "$lconvert" -i "$work/r.po" -o "$work/r-lconvert.xlf" && "$lconvert" -i "$work/r.xlf" -o "$work/r-x.ts" &&
+  "$lconvert" -i "$work/r-x.ts" -o "$work/r-ts.xlf" 2>"$work/lconvert.log" || fail "second round: lconvert"
+"$python" - "$round/MessageStrings.csv" <<'PY'
+import sys
+path = sys.argv[1]
+data = open(path, encoding="utf-8").read()
+old = "Aucun critère de recherche n'a été saisi."
+assert old in data
+open(path, "w", encoding="utf-8").write(data.replace(old, "Aucun critère saisi.", 1))
+PY
+cp -r "$round" "$work/round-edited"
+for file in r.po r.xlf r-msgmerge.po r-polib.po r-tk.xlf r-tk.po r-tk2.po r-ts.po r-lconvert.xlf r-ts.xlf; do
+  "$langdb" import "$round" FRENCH "$work/$file" --language fr 2>"$work/import.log"
+  status=$?
+  if [ "$status" -eq 0 ] &&
+     grep -q ": conflict: MessageStrings|207: the sources have \"Aucun critère saisi.\", changed since the file was exported" "$work/import.log" &&
+     grep -q " 0 texts changed, .* 1 conflicts; wrote nothing" "$work/import.log"; then
+    pass "$file: the fingerprint survived, and the newer cell was kept"
+  else
+    fail "$file (status $status): $(head -n 3 "$work/import.log")"
+  fi
+done
+diff -r "$work/round-edited" "$round" >/dev/null && pass "second round: the sources unchanged" ||
+  fail "second round: the sources changed"
+
+# Linguist after update: the sources brought up to date with the program's keys, then PO to .ts and
+# back, and our XLIFF to .ts and back, each importing without a change.
+keys=$work/keys.csv
+env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen "$bin/orvane-gallery" --keys "$keys" 2>/dev/null &&
+  "$langdb" update "$round" --keys "$keys" >/dev/null 2>&1 || fail "gallery --keys and update"
+cp -r "$round" "$work/round-updated"
+"$langdb" export "$round" GERMAN "$work/u.po" 2>/dev/null && "$langdb" export "$round" GERMAN "$work/u.xlf" 2>/dev/null ||
+  fail "export after update"
+"$lconvert" -i "$work/u.po" -o "$work/u.ts" 2>"$work/lconvert.log" && "$lconvert" -i "$work/u.ts" -o "$work/u-ts.po" 2>>"$work/lconvert.log" &&
+  "$lconvert" -i "$work/u.xlf" -o "$work/u-x.ts" 2>>"$work/lconvert.log" &&
+  "$lconvert" -i "$work/u-x.ts" -o "$work/u-ts.xlf" 2>>"$work/lconvert.log" ||
+  fail "lconvert after update: $(head -n 3 "$work/lconvert.log")"
+[ ! -s "$work/lconvert.log" ] || fail "lconvert after update warned: $(head -n 3 "$work/lconvert.log")"
+for file in u-ts.po u-ts.xlf; do
+  "$langdb" import "$round" GERMAN "$work/$file" 2>"$work/import.log" &&
+    grep -q " 0 texts changed, .* wrote nothing" "$work/import.log" &&
+    pass "after update, $file imports without a change" || fail "after update, $file: $(tail -n 3 "$work/import.log")"
+done
+diff -r "$work/round-updated" "$round" >/dev/null || fail "after update: the sources changed"
 
 # 100,000 generated FormStrings rows: texts of many lengths up to 2,000 characters, quotes, commas,
 # CR LF, NULL and empty cells, characters outside the BMP.

@@ -327,7 +327,7 @@ bool IsOurLine(std::string_view line) {
         line.remove_prefix(1);
     while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
         line.remove_suffix(1);
-    return line == EmptyTranslationMark || BaseOfLine(line).has_value();
+    return line == EmptyTranslationMark || BaseOfLine(line).has_value() || KeyOfLine(line).has_value();
 }
 
 std::optional<std::string> BaseOfComments(const char* comments) {
@@ -554,6 +554,8 @@ TranslationFile ReadPo(const fs::path& input) {
                 unit.references.push_back(std::move(reference));
             }
             unit.base = BaseOfComments(po_message_comments(m));
+            for (const std::string& comment : CommentLines(po_message_comments(m)))
+                if (auto key = KeyOfLine(comment)) unit.keyNote = *key;
             if (const char* prev = po_message_prev_msgid(m)) unit.previousSource = prev;
             if (obsolete) {
                 unit.state = ReadUnit::State::Obsolete;

@@ -46,6 +46,9 @@ MergedEntry MergeEntry(const TranslationUnit& unit, const ExistingEntry* existin
 // "orvane-base: <fingerprint>", and the fingerprint of a comment or note line that is one.
 std::string BaseLine(const std::string& fingerprint);
 std::optional<std::string> BaseOfLine(std::string_view line);
+// "orvane-key: <key>", and the key of a comment or note line that is one.
+std::string KeyLine(const std::string& key);
+std::optional<std::string> KeyOfLine(std::string_view line);
 
 // The tool's version, and "orvane-langdb <version>" as the files name their generator.
 std::string ToolVersion();

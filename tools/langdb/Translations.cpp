@@ -110,12 +110,19 @@ std::string NormalTag(std::string_view tag) {
 // context (translate-toolkit's converters do), its one reference.
 std::optional<RowKey> KeyOf(const ReadUnit& unit) {
     if (auto key = ParseKey(unit.context, u'|', u'|')) return key;
+    if (!unit.keyNote.empty())
+        if (auto key = ParseKey(unit.keyNote, u'|', u'|')) return key;
     if (unit.references.size() == 1) return ParseKey(unit.references.front(), u':', u'/');
     return std::nullopt;
 }
 
+// The key as the file gives it; for a file whose context is not a key (a tool's own ids), the key
+// found elsewhere.
 std::string ShownKey(const ReadUnit& unit) {
+    if (!unit.context.empty() && ParseKey(unit.context, u'|', u'|')) return unit.context;
+    if (const std::optional<RowKey> key = KeyOf(unit)) return key->Context();
     if (!unit.context.empty()) return unit.context;
+    if (!unit.keyNote.empty()) return unit.keyNote;
     if (!unit.references.empty()) return unit.references.front();
     return "(no context, source \"" + unit.source.substr(0, 40) + "\")";
 }
@@ -416,6 +423,24 @@ std::optional<std::string> BaseOfLine(std::string_view line) {
     while (!line.empty() && line.front() == ' ')
         line.remove_prefix(1);
     if (line.empty() || line.find_first_of(" \t") != std::string_view::npos) return std::nullopt;
+    return std::string(line);
+}
+
+std::string KeyLine(const std::string& key) {
+    return std::string(KeyMark) + ": " + key;
+}
+
+std::optional<std::string> KeyOfLine(std::string_view line) {
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+        line.remove_prefix(1);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
+        line.remove_suffix(1);
+    if (!line.starts_with(KeyMark) || line.size() <= KeyMark.size() + 1 || line[KeyMark.size()] != ':')
+        return std::nullopt;
+    line.remove_prefix(KeyMark.size() + 1);
+    while (!line.empty() && line.front() == ' ')
+        line.remove_prefix(1);
+    if (line.empty()) return std::nullopt;
     return std::string(line);
 }
 

@@ -29,6 +29,11 @@ inline constexpr std::string_view EmptyTranslationMark = "orvane-empty-translati
 // text the sources hold by then, to tell a translator's change from a change made since the export.
 inline constexpr std::string_view BaseMark = "orvane-base";
 
+// XLIFF carries each unit's key once more in that note, after this mark ("orvane-key:
+// MessageStrings|207"): translate-toolkit's xliff2po keeps notes, but neither the unit's id nor its
+// context, and import finds the key there.
+inline constexpr std::string_view KeyMark = "orvane-key";
+
 // A short fingerprint of a language cell: NULL and every text give different values.
 std::string CellFingerprint(const std::optional<std::string>& text);
 
@@ -120,6 +125,7 @@ struct ReadUnit {
     std::string stateName; // "fuzzy", "needs-review-translation", ...
     std::size_t line = 0;
     std::optional<std::string> base;           // the BaseMark fingerprint, when the file kept it
+    std::string keyNote;                       // the KeyMark line's key, when the file kept one
     std::optional<std::string> draft;          // a not-final entry's text, when it has one
     std::optional<std::string> previousSource; // PO's #| msgid, XLIFF's <alt-trans> source
 };

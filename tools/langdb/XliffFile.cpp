@@ -46,9 +46,9 @@ void WriteTextElement(QXmlStreamWriter& xml, const QString& name, const std::str
 }
 
 void WriteReference(QXmlStreamWriter& xml, const std::string& reference) {
-    // As translate-toolkit writes a PO reference, so that its converters carry it both ways.
+    // As translate-toolkit writes a PO reference, but without its name: names of context groups are
+    // unique in a valid file.
     xml.writeStartElement(QStringLiteral("context-group"));
-    xml.writeAttribute(QStringLiteral("name"), QStringLiteral("po-reference"));
     xml.writeAttribute(QStringLiteral("purpose"), QStringLiteral("location"));
     const auto colon = reference.rfind(':');
     const bool numbered = colon != std::string::npos && colon + 1 < reference.size() &&
@@ -97,7 +97,14 @@ public:
         if (version != u"1.2" && version != u"1.1" && version != u"1.0")
             Fail("XLIFF " + Text(version) + " is not read here; write XLIFF 1.2");
         bool languageSeen = false;
+        std::string headerLanguage; // lconvert's: it leaves target-language empty
+        std::size_t headerLanguageLine = 0;
         while (xml_.readNextStartElement()) {
+            if (xml_.name() == u"po-header-language") {
+                headerLanguageLine = static_cast<std::size_t>(xml_.lineNumber());
+                headerLanguage = GettextTag(ElementText());
+                continue;
+            }
             if (xml_.name() != u"file") {
                 xml_.skipCurrentElement();
                 continue;
@@ -114,6 +121,10 @@ public:
             ReadBody(result);
         }
         if (xml_.hasError()) Fail();
+        if (result.language.empty() && !headerLanguage.empty()) {
+            result.language = headerLanguage;
+            result.languageLine = headerLanguageLine;
+        }
         return result;
     }
 
@@ -198,6 +209,8 @@ private:
                     const std::string text = line.toStdString();
                     if (auto base = BaseOfLine(text))
                         unit.base = std::move(base);
+                    else if (auto key = KeyOfLine(text))
+                        unit.keyNote = std::move(*key);
                     else if (line.trimmed() == Q(std::string(EmptyTranslationMark)))
                         emptyMark = true;
                     else
@@ -315,7 +328,7 @@ void WriteUnit(QXmlStreamWriter& xml, const std::string& context, const std::str
     if (!comment.empty()) WriteNote(xml, "developer", comment);
     for (const auto& [from, text] : notes)
         WriteNote(xml, from, text);
-    if (!base.empty()) WriteNote(xml, "translator", BaseLine(base));
+    WriteNote(xml, "translator", (base.empty() ? std::string() : BaseLine(base) + "\n") + KeyLine(context));
     if (target && target->empty()) WriteNote(xml, "translator", std::string(EmptyTranslationMark));
     xml.writeEndElement();
 }
@@ -371,22 +384,9 @@ void WriteXliff(const TranslationCatalogue& catalogue, const fs::path& output, c
     }
     xml.writeEndElement(); // header
     xml.writeStartElement(QStringLiteral("body"));
-    if (!catalogue.isTemplate) {
-        // The language once more as a PO header, which translate-toolkit's xliff2po turns into the
-        // PO's Language field; translate="no" keeps it out of the translators' way.
-        xml.writeStartElement(QStringLiteral("trans-unit"));
-        xml.writeAttribute(QStringLiteral("id"), QStringLiteral("gettext-header"));
-        xml.writeAttribute(QStringLiteral("restype"), QStringLiteral("x-gettext-domain-header"));
-        xml.writeAttribute(QStringLiteral("translate"), QStringLiteral("no"));
-        xml.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
-        const std::string header = "Language: " + catalogue.language +
-                                   "\nMIME-Version: 1.0\nContent-Type: text/plain; charset=UTF-8\n"
-                                   "Content-Transfer-Encoding: 8bit\nX-Orvane-Column: " +
-                                   catalogue.column + "\n";
-        WriteTextElement(xml, QStringLiteral("source"), header);
-        WriteTextElement(xml, QStringLiteral("target"), header);
-        xml.writeEndElement();
-    }
+    // No gettext header unit: translate-toolkit's xliff2po would then take the file for one made
+    // from PO, and look for each unit's location in context groups that all have the same name,
+    // which a valid file cannot have. Without it, xliff2po takes the unit's id for its location.
     for (const TranslationUnit& unit : catalogue.units) {
         const ReadUnit* before = nullptr;
         const XliffReader::Extras* extras = nullptr;

@@ -164,7 +164,7 @@ TEST(Translations, ImportWritesTranslatedEntriesAndListsTheRest) {
     TempDir dir;
     WriteSmallSource(dir.Path());
     WriteFile(dir / "fr.po",
-              PoHeader("fr_FR") +
+              PoHeader("fr_FR  ") + // the language with spaces after it, as some editors save it
                   "msgctxt \"MessageStrings|207\"\nmsgid \"No match.\"\nmsgstr \"Rien.\"\n\n"
                   "msgctxt \"MessageStrings|208\"\nmsgid \"Done.\"\nmsgstr \"\"\n\n"
                   "# orvane-empty-translation\n"
@@ -221,6 +221,39 @@ TEST(Translations, ImportReadsXliffStates) {
                           "needs-review-translation\n"),
               std::string::npos)
         << in.err;
+
+    // As Qt's lconvert writes XLIFF from a PO file: the key in a gettext context, the language in
+    // its own header element with target-language empty. signed-off is final; an empty target in
+    // state new is untranslated, not a draft.
+    WriteSmallSource(dir.Path());
+    WriteFile(
+        dir / "lconvert.xlf",
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<xliff version=\"1.2\" "
+        "xmlns=\"urn:oasis:names:tc:xliff:document:1.2\" "
+        "xmlns:trolltech=\"urn:trolltech:names:ts:document:1.0\">\n"
+        "  <trolltech:po-header-language>fr</trolltech:po-header-language>\n"
+        "  <file original=\"MessageStrings\" datatype=\"plaintext\" source-language=\"en\" "
+        "target-language=\"\"><body>\n"
+        "    <trans-unit id=\"_msg1\" approved=\"yes\"><source>No match.</source><target>Rien.</target>"
+        "<context-group><context context-type=\"x-gettext-msgctxt\">MessageStrings|207</context>"
+        "</context-group></trans-unit>\n"
+        "    <trans-unit id=\"_msg2\"><source>Done.</source><target state=\"new\"></target>"
+        "<context-group><context context-type=\"x-gettext-msgctxt\">MessageStrings|208</context>"
+        "</context-group></trans-unit>\n"
+        "    <trans-unit id=\"_msg3\"><source>Gone.</source><target state=\"signed-off\">Parti!</target>"
+        "<context-group><context context-type=\"x-gettext-msgctxt\">MessageStrings|209</context>"
+        "</context-group></trans-unit>\n"
+        "  </body></file></xliff>\n");
+    const Outcome lconvert =
+        test::Run({"import", dir.Path().string(), "FRENCH", (dir / "lconvert.xlf").string(), "--theirs"});
+    ASSERT_EQ(lconvert.status, 0) << lconvert.err;
+    EXPECT_EQ(lconvert.err.find("warning"), std::string::npos) << lconvert.err;
+    EXPECT_EQ(ReadFile(dir / "MessageStrings.csv"), "StringID,ENGLISH_US,FRENCH\n"
+                                                    "207,No match.,Rien.\n"
+                                                    "208,Done.,Fait.\n"
+                                                    "209,Gone.,Parti!\n"
+                                                    "210,Empty.,\n"
+                                                    "211,Old English,Vieux\n");
 }
 
 // Bad input: the file and line, a non-zero status, and no source touched.
