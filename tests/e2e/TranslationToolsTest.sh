@@ -200,7 +200,9 @@ rows=${ORVANE_GENERATED_ROWS:-100000}
 import csv, random, sys
 random.seed(15)
 header = next(csv.reader(open(sys.argv[2], encoding="utf-8")))[1:]
-words = ["Close", "Übernehmen", "\"quoted\"", "a,b", "line\r\nbreak", "\U0001F389", "שלום", "ыыы", "&File", "%s"]
+# Placeholders go into every language of a row alike: export marks them c-format, and msgfmt --check
+# compares them.
+words = ["Close", "Übernehmen", "\"quoted\"", "a,b", "line\r\nbreak", "\U0001F389", "שלום", "ыыы", "&File"]
 def text(i):
     r = random.random()
     if r < 0.05: return None
@@ -215,6 +217,7 @@ with open(sys.argv[1], "w", encoding="utf-8", newline="") as f:
         cells = [f"frmGen{i // 500}", f"control{i}", random.choice(["Caption", "Hint"])]
         for c in header:
             t = text(i) if c != "ENGLISH_US" else ("English " + str(i) + " " + (text(i) or ""))
+            if t and i % 7 == 0: t += " %s"
             cells.append(t)
         row = []
         for c in cells:

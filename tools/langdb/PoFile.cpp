@@ -2,6 +2,7 @@
 // escaping, the line wrapping, the header and the flags as every other gettext tool does.
 
 #include "langdb/Csv.h"
+#include "langdb/SourceEdit.h"
 #include "langdb/SourceFile.h"
 #include "langdb/TranslationFormats.h"
 #include "platform/jet/Text.h"
@@ -338,6 +339,23 @@ std::optional<std::string> BaseOfComments(const char* comments) {
 
 PoFilePtr ParsePo(const std::string& path, const std::string& data);
 
+// The gettext format flag of an English text with placeholders, so that msgfmt --check compares
+// them with the translation's: object-pascal-format when one is numbered as Format numbers them
+// ("%0:s"), c-format for printf's ("%s", "%5.2f"), none for other kinds ("%1", "{0}").
+const char* FormatFlag(const std::string& english) {
+    bool printf = false;
+    for (const QString& p : Placeholders(QString::fromStdString(english))) {
+        if (!p.startsWith(u'%') || p.size() < 2) continue;
+        qsizetype i = 1;
+        while (i < p.size() && p[i].isDigit())
+            ++i;
+        if (i > 1 && i < p.size() && p[i] == u':') return "object-pascal-format";
+        if (i == p.size()) continue; // "%1": numbered as Qt numbers them
+        printf = true;
+    }
+    return printf ? "c-format" : nullptr;
+}
+
 // A message as it stands, for the header and the entries that become obsolete.
 po_message_t CopyMessage(po_message_t from) {
     po_message_t m = po_message_create();
@@ -452,9 +470,7 @@ void WritePo(const TranslationCatalogue& catalogue, const fs::path& output, cons
             AddReference(m, unit.reference);
             if (merged.draft) po_message_set_fuzzy(m, 1);
             if (merged.previousSource) po_message_set_prev_msgid(m, merged.previousSource->c_str());
-            if (before)
-                for (const char* const* format = po_format_list(); format && *format; ++format)
-                    if (po_message_is_format(before, *format)) po_message_set_format(m, *format, 1);
+            if (const char* format = FormatFlag(unit.source)) po_message_set_format(m, format, 1);
             po_message_insert(it.get(), m);
         }
         // What the sources no longer have stays, obsolete, after the rest.

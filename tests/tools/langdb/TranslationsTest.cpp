@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace langdb {
 namespace {
 
@@ -443,6 +445,42 @@ TEST(Translations, ImportKeepsNewerWorkUnlessAsked) {
                   "(--theirs takes the file's)\n"
                   "FRENCH: 0 texts changed, 0 unchanged, 0 not imported, 1 conflicts; wrote nothing\n");
     EXPECT_EQ(ReadFile(dir / "MessageStrings.csv"), RoundMessages);
+}
+
+// Placeholders carry gettext's format flag, so that msgfmt --check compares the translation's.
+TEST(Translations, PoMarksPlaceholdersForMsgfmt) {
+    TempDir dir;
+    WriteFile(dir / "MessageStrings.csv", "StringID,ENGLISH_US,FRENCH\n"
+                                          "1,Cannot open %s.,Impossible d'ouvrir.\n"
+                                          "2,%0:s of %1:s,%0:s sur %1:s\n"
+                                          "3,Step %1,\xC3\x89tape %1\n"
+                                          "4,100%,100 %\n"
+                                          "5,%5.2f%% done,%5.2f%% fait\n");
+    WriteFile(dir / "FormStrings.csv", SmallForms);
+    const fs::path po = dir / "fr.po";
+    ASSERT_EQ(test::Run({"export", dir.Path().string(), "FRENCH", po.string()}).status, 0);
+    const std::string text = ReadFile(po);
+    const std::pair<const char*, const char*> flags[] = {
+        {"1", "c-format"}, {"2", "object-pascal-format"}, {"3", nullptr}, {"4", nullptr}, {"5", "c-format"}};
+    for (const auto& [id, flag] : flags) {
+        const std::string context = std::string("msgctxt \"MessageStrings|") + id + "\"";
+        const auto at = text.find(context);
+        ASSERT_NE(at, std::string::npos) << id;
+        const std::string entry = text.substr(text.rfind("\n\n", at), at - text.rfind("\n\n", at));
+        if (flag)
+            EXPECT_NE(entry.find(std::string("#, ") + flag + "\n"), std::string::npos) << id << entry;
+        else
+            EXPECT_EQ(entry.find("#,"), std::string::npos) << id << entry;
+    }
+    // gettext's own check then finds the translation that dropped the %s.
+    if (std::system("command -v msgfmt >/dev/null") != 0) GTEST_SKIP() << "msgfmt is not installed";
+    const std::string command =
+        "msgfmt --check -o /dev/null " + po.string() + " 2>" + (dir / "msgfmt.log").string();
+    EXPECT_NE(std::system(command.c_str()), 0);
+    EXPECT_NE(ReadFile(dir / "msgfmt.log")
+                  .find("number of format specifications in 'msgid' and 'msgstr' does not match"),
+              std::string::npos)
+        << ReadFile(dir / "msgfmt.log");
 }
 
 // A second export onto the file a translator works in updates it, as msgmerge -U does: nothing the
