@@ -4,7 +4,7 @@
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
 #
 # TARGET is statement, connection_string, header, access_file, reg_file, command_line,
-# integer_text, csv_source, po or xliff (default: all); each runs for SECONDS (default 60). Builds
+# integer_text, csv_source, po, xliff or translation_origins (default: all); each runs for SECONDS (default 60). Builds
 # with clang into ${ORVANE_FUZZ_BUILD_DIR:-build-fuzz} (-DORVANE_FUZZ=ON, no tests) and runs every target on a
 # working copy of fuzz/corpus/<target>/ kept in that folder, so inputs found on one run seed the next
 # and the committed corpus stays as it is. An input that makes a target fail is saved under
@@ -15,7 +15,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${ORVANE_FUZZ_BUILD_DIR:-$root/build-fuzz}
 all_targets=(statement connection_string header access_file reg_file command_line integer_text csv_source po
-  xliff)
+  xliff translation_origins)
 
 seconds=60
 if [ $# -gt 0 ] && [[ $1 =~ ^[0-9]+$ ]]; then
