@@ -11,6 +11,7 @@
 #include "langdb/SourceEdit.h"
 #include "langdb/Translations.h"
 #include "platform/ado/DatabaseError.h"
+#include "platform/jet/Names.h"
 #include "platform/jet/Text.h"
 #include "settings/FileReplacement.h"
 #include "settings/WellKnownNames.h"
@@ -580,13 +581,14 @@ int RunUpdate(const Arguments& args, const Output& output) {
 
 // A language column to write: a name Access accepts, that a CSV header holds without quotes.
 QString NewColumnArgument(const std::string& argument) {
-    const QString column = QString::fromStdU16String(Utf16Argument(argument, "COLUMN"));
-    if (column.isEmpty() || column.size() > 64 || column.front() == u' ' ||
-        std::any_of(column.begin(), column.end(),
-                    [](QChar c) { return c.unicode() < 0x20 || QStringView(u".!`[]\",").contains(c); }))
-        throw UsageError{
-            "COLUMN must be a column name Access accepts (at most 64 characters, none of . ! ` [ ] \" ,)"};
-    return column;
+    const std::u16string name = Utf16Argument(argument, "COLUMN");
+    // A CSV header holds the name without quotes: no '"' and no ',' on top of Access's rules.
+    if (const auto problem = jet::NameProblem(name))
+        throw UsageError{"COLUMN must be a column name Access accepts: '" + argument + "' " + *problem};
+    if (name.find_first_of(u"\",") != std::u16string::npos)
+        throw UsageError{"COLUMN must be a name a CSV header holds as it is: '" + argument +
+                         "' holds '\"' or ','"};
+    return QString::fromStdU16String(name);
 }
 
 int RunPseudo(const Arguments& args, const Output& output) {

@@ -1,6 +1,7 @@
 #include "langdb/LanguageSource.h"
 
 #include "langdb/Csv.h"
+#include "platform/jet/Names.h"
 #include "platform/jet/Text.h"
 
 #include <algorithm>
@@ -17,15 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Jet's limits on a Text value and on a column name, in UTF-16 code units.
+// Jet's limit on a Text value, in UTF-16 code units.
 constexpr std::size_t MaxTextLength = 255;
-constexpr std::size_t MaxColumnNameLength = 64;
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
 
 std::string Quoted(std::string_view s) {
     constexpr std::size_t shown = 40;
@@ -49,14 +43,7 @@ std::u16string ToUtf16(const CsvReader& reader, const CsvField& field, std::size
 
 // Access's own rules for field names, so that the writer never meets a name it must refuse.
 std::optional<std::string> ColumnNameProblem(std::string_view utf8, std::u16string_view name) {
-    if (name.size() > MaxColumnNameLength)
-        return "column name longer than " + std::to_string(MaxColumnNameLength) + " characters";
-    if (name.front() == u' ') return "column name starts with a space";
-    for (char16_t c : name) {
-        if (c < 0x20) return "column name holds a control character";
-        if (c == u'.' || c == u'!' || c == u'`' || c == u'[' || c == u']')
-            return "column name " + Quoted(utf8) + " holds one of . ! ` [ ]";
-    }
+    if (const auto problem = jet::NameProblem(name)) return "column name " + Quoted(utf8) + " " + *problem;
     return std::nullopt;
 }
 
@@ -93,7 +80,7 @@ private:
             if (k >= names.size()) reader_.Fail(line, k + 1, "missing key column " + expected);
             if (names[k] == expected) continue;
             std::string message = "expected key column " + expected + ", found " + Quoted(names[k]);
-            if (EqualsIgnoringCase(names[k], expected)) message += " (letter case matters)";
+            if (jet::SameName(names[k], expected)) message += " (letter case matters)";
             reader_.Fail(line, k + 1, message);
         }
 
@@ -107,9 +94,11 @@ private:
             auto name16 = ToUtf16(reader_, header.fields[i], i + 1);
             if (auto problem = ColumnNameProblem(names[i], name16)) reader_.Fail(line, i + 1, *problem);
             for (std::size_t j = 0; j < i; ++j) {
-                if (EqualsIgnoringCase(names[j], names[i]))
+                // Names are one name when Access and the reader take them for one.
+                if (jet::SameName(names[j], names[i]))
                     reader_.Fail(line, i + 1,
-                                 "column " + Quoted(names[i]) + " repeats column " + std::to_string(j + 1));
+                                 "column " + Quoted(names[i]) + " repeats column " + std::to_string(j + 1) +
+                                     " (" + Quoted(names[j]) + "): Access takes them for one name");
             }
             const jet::ColumnType type = i < keys.size() ? keys[i].type : *schema_.languageType;
             table_.columns.push_back({std::move(name16), type});
@@ -303,7 +292,7 @@ std::vector<DeliveredTable> DeliverLanguage(LanguageSource& source, std::string_
         for (std::size_t i = schema->keys.size(); i < width; ++i) {
             const std::string name = jet::Utf16ToUtf8(table.columns[i].name);
             if (name == RequiredLanguage) english = i;
-            if (EqualsIgnoringCase(name, column)) target = i;
+            if (jet::SameName(name, column)) target = i;
             if (columns.find(" " + name + ",") == std::string::npos) columns += " " + name + ",";
         }
         DeliveredTable report{table.name, table.RowCount(), {}, !target};

@@ -1,6 +1,7 @@
 #include "platform/jet/DatabaseWriter.h"
 
 #include "platform/jet/FileHeader.h"
+#include "platform/jet/Names.h"
 #include "platform/jet/Text.h"
 #include "settings/FileReplacement.h"
 #include "settings/FileSizeLimit.h"
@@ -12,8 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <optional>
 #include <fcntl.h>
+#include <optional>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,11 +22,11 @@
 namespace jet {
 namespace {
 
-constexpr std::size_t MaxRowsPerPage = 255;  // a row pointer names its row in one byte
-constexpr std::size_t MaxRowSize = 4060;     // what Access itself allows in a data row
+constexpr std::size_t MaxRowsPerPage = 255; // a row pointer names its row in one byte
+constexpr std::size_t MaxRowSize = 4060;    // what Access itself allows in a data row
 constexpr std::size_t MaxLongValueRow = PageSize - DataPageHeaderSize - 2;
 constexpr std::size_t LongValueChunk = MaxLongValueRow - 4; // each chunk row starts with a pointer
-constexpr std::uint32_t LongValueOwner = 0x4C41564C; // "LVAL"
+constexpr std::uint32_t LongValueOwner = 0x4C41564C;        // "LVAL"
 constexpr std::size_t MaxTextUnits = 255;
 // Access compresses long text only up to this many characters.
 constexpr std::size_t MaxCompressedLongText = 1024;
@@ -45,20 +46,25 @@ void Put16(std::uint8_t* p, std::uint16_t v) {
     p[1] = static_cast<std::uint8_t>(v >> 8);
 }
 void Put32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 void Append16(std::vector<std::uint8_t>& out, std::uint16_t v) {
     out.push_back(static_cast<std::uint8_t>(v));
     out.push_back(static_cast<std::uint8_t>(v >> 8));
 }
 void Append32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 void AppendUtf16(std::vector<std::uint8_t>& out, std::u16string_view text) {
-    for (char16_t c : text) Append16(out, c);
+    for (char16_t c : text)
+        Append16(out, c);
 }
 
-std::string Quoted(std::u16string_view name) { return Utf16ToUtf8(name); }
+std::string Quoted(std::u16string_view name) {
+    return Utf16ToUtf8(name);
+}
 
 bool IsFixed(ColumnType t) {
     return t == ColumnType::Integer || t == ColumnType::LongInteger || t == ColumnType::DateTime;
@@ -70,10 +76,14 @@ bool Writable(ColumnType t) {
 
 std::uint16_t FixedSize(ColumnType t) {
     switch (t) {
-    case ColumnType::Integer: return 2;
-    case ColumnType::LongInteger: return 4;
-    case ColumnType::DateTime: return 8;
-    default: return 0;
+    case ColumnType::Integer:
+        return 2;
+    case ColumnType::LongInteger:
+        return 4;
+    case ColumnType::DateTime:
+        return 8;
+    default:
+        return 0;
     }
 }
 
@@ -134,12 +144,15 @@ struct Table {
 
 double DefaultCreationDate() {
     constexpr double UnixEpochAsOleDate = 25569.0; // 1970-01-01 in days since 1899-12-30
-    if (const auto seconds = SourceDateEpoch()) return UnixEpochAsOleDate + static_cast<double>(*seconds) / 86400.0;
+    if (const auto seconds = SourceDateEpoch())
+        return UnixEpochAsOleDate + static_cast<double>(*seconds) / 86400.0;
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     return UnixEpochAsOleDate + std::chrono::duration<double>(now).count() / 86400.0;
 }
 
-std::string SystemError(const std::string& what) { return what + ": " + std::strerror(errno); }
+std::string SystemError(const std::string& what) {
+    return what + ": " + std::strerror(errno);
+}
 
 } // namespace
 
@@ -198,8 +211,9 @@ public:
         for (std::size_t i = 0; i < columns.size(); ++i) {
             CheckName(columns[i].name, "column");
             if (!Writable(columns[i].type))
-                throw WriteError("table " + Quoted(name) + ": column " + Quoted(columns[i].name) + " is of type " +
-                                 std::to_string(static_cast<int>(columns[i].type)) + ", which is not written");
+                throw WriteError("table " + Quoted(name) + ": column " + Quoted(columns[i].name) +
+                                 " is of type " + std::to_string(static_cast<int>(columns[i].type)) +
+                                 ", which is not written");
             for (std::size_t j = 0; j < i; ++j)
                 if (SameName(columns[i].name, columns[j].name))
                     throw WriteError("table " + Quoted(name) + ": column " + Quoted(columns[i].name) +
@@ -224,7 +238,8 @@ public:
             CloseTable();
             WriteCatalog();
             WriteUsageMaps();
-            for (Table* t : AllTables()) WriteDefinition(*t);
+            for (Table* t : AllTables())
+                WriteDefinition(*t);
             WriteGlobalUsageMap();
             WritePage(0, header_);
             if (writtenPages_ != nextPage_) throw WriteError("internal error: not every page was written");
@@ -239,19 +254,9 @@ public:
     }
 
 private:
-    static bool SameName(std::u16string_view a, std::u16string_view b) {
-        // Access compares object names without regard to case.
-        auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
-        return a.size() == b.size() &&
-               std::equal(a.begin(), a.end(), b.begin(), [&](char16_t x, char16_t y) { return lower(x) == lower(y); });
-    }
-
     static void CheckName(const std::u16string& name, const char* what) {
-        if (name.empty() || name.size() > 64)
-            throw WriteError(std::string(what) + " name " + Quoted(name) + " must have 1 to 64 characters");
-        for (char16_t c : name)
-            if (c < 0x20 || c == 0xFEFF || c == u'.' || c == u'!' || c == u'`' || c == u'[' || c == u']')
-                throw WriteError(std::string(what) + " name " + Quoted(name) + " holds a character Access forbids");
+        if (const auto problem = NameProblem(name))
+            throw WriteError(std::string(what) + " name '" + Quoted(name) + "' " + *problem);
     }
 
     void CheckOpen() const {
@@ -261,7 +266,8 @@ private:
 
     std::vector<Table*> AllTables() {
         std::vector<Table*> all{&catalog_};
-        for (auto& t : tables_) all.push_back(&t);
+        for (auto& t : tables_)
+            all.push_back(&t);
         return all;
     }
 
@@ -329,8 +335,8 @@ private:
             Put16(e + 7, c.varIndex);
             Put16(e + 9, c.number);
             if (IsTextType(c.def.type)) Put16(e + 11, 0x0409); // general sort order
-            e[15] = IsFixed(c.def.type) ? 0x03 : 0x02;          // fixed length; may be null
-            e[16] = IsTextType(c.def.type) ? 0x01 : 0x00;       // may hold compressed text
+            e[15] = IsFixed(c.def.type) ? 0x03 : 0x02;         // fixed length; may be null
+            e[16] = IsTextType(c.def.type) ? 0x01 : 0x00;      // may hold compressed text
             Put16(e + 21, c.fixedOffset);
             Put16(e + 23, c.def.type == ColumnType::Text ? MaxTextUnits * 2 : FixedSize(c.def.type));
             d.insert(d.end(), e, e + ColumnDescriptorSize);
@@ -357,7 +363,8 @@ private:
             fill += n;
             page[0] = 0x02;
             page[1] = 0x01;
-            Put16(page.data() + 2, static_cast<std::uint16_t>(PageSize - fill >= 8 ? PageSize - fill - 8 : 0));
+            Put16(page.data() + 2,
+                  static_cast<std::uint16_t>(PageSize - fill >= 8 ? PageSize - fill - 8 : 0));
             Put32(page.data() + 4, i + 1 < t.definitionPages.size() ? t.definitionPages[i + 1] : 0);
             WritePage(t.definitionPages[i], page);
         }
@@ -383,7 +390,8 @@ private:
             if (std::holds_alternative<Null>(v)) continue;
             present[i] = true;
             auto mismatch = [&] {
-                return WriteError(where + ", column " + Quoted(c.def.name) + ": value does not suit the column type");
+                return WriteError(where + ", column " + Quoted(c.def.name) +
+                                  ": value does not suit the column type");
             };
             switch (c.def.type) {
             case ColumnType::Integer:
@@ -409,11 +417,14 @@ private:
                 const auto* x = std::get_if<std::u16string>(&v);
                 if (!x) throw mismatch();
                 if (c.def.type == ColumnType::Text && x->size() > MaxTextUnits)
-                    throw WriteError(where + ", column " + Quoted(c.def.name) + ": text longer than 255 characters");
-                auto bytes = EncodeText(*x, c.def.type == ColumnType::Text || x->size() <= MaxCompressedLongText);
-                if (!bytes)
                     throw WriteError(where + ", column " + Quoted(c.def.name) +
-                                     ": text starting with U+FEFF that also holds a character U+xx00 cannot be stored");
+                                     ": text longer than 255 characters");
+                auto bytes =
+                    EncodeText(*x, c.def.type == ColumnType::Text || x->size() <= MaxCompressedLongText);
+                if (!bytes)
+                    throw WriteError(
+                        where + ", column " + Quoted(c.def.name) +
+                        ": text starting with U+FEFF that also holds a character U+xx00 cannot be stored");
                 encoded[i] = std::move(*bytes);
                 varData[i] = encoded[i];
                 break;
@@ -424,7 +435,8 @@ private:
                 varData[i] = *x;
                 break;
             }
-            default: throw mismatch(); // BeginTable lets no other type in
+            default:
+                throw mismatch(); // BeginTable lets no other type in
             }
             if (IsLongValueType(c.def.type)) {
                 if (varData[i].size() > LongValueLengthMask)
@@ -475,7 +487,8 @@ private:
         }
         if (t.varCount) {
             Append16(row, static_cast<std::uint16_t>(row.size())); // end of the variable data
-            for (auto it = offsets.rbegin(); it != offsets.rend(); ++it) Append16(row, *it);
+            for (auto it = offsets.rbegin(); it != offsets.rend(); ++it)
+                Append16(row, *it);
             Append16(row, t.varCount);
         }
         std::vector<std::uint8_t> nullMask(nullMaskSize, 0);
@@ -553,14 +566,16 @@ private:
             AppendRow(catalog_, row);
         };
         addEntry(catalog_, static_cast<std::int32_t>(SystemObjectFlags));
-        for (const auto& t : tables_) addEntry(t, 0);
+        for (const auto& t : tables_)
+            addEntry(t, 0);
         FlushDataPage(catalog_);
     }
 
     // Builds a usage map row: type 0 holds its own bitmap from a start page on; type 1, for maps
     // too long for one row, points to bitmap pages that each cover a fixed range of pages.
-    std::vector<std::uint8_t> UsageMap(const std::vector<std::uint32_t>& pages, std::uint32_t coverEnd,
-                                       std::vector<std::pair<std::uint32_t, std::array<std::uint8_t, PageSize>>>& bitmapPages) {
+    std::vector<std::uint8_t>
+    UsageMap(const std::vector<std::uint32_t>& pages, std::uint32_t coverEnd,
+             std::vector<std::pair<std::uint32_t, std::array<std::uint8_t, PageSize>>>& bitmapPages) {
         const std::uint32_t start = pages.empty() ? 0 : pages.front() & ~7u;
         const std::uint32_t end = std::max(coverEnd, pages.empty() ? 0 : pages.back() + 1);
         std::vector<std::uint8_t> row;
@@ -568,7 +583,8 @@ private:
         if (bytes <= MaxInlineUsageMapBytes) {
             row.assign(5 + bytes, 0);
             Put32(row.data() + 1, start);
-            for (std::uint32_t p : pages) row[5 + (p - start) / 8] |= static_cast<std::uint8_t>(1u << ((p - start) % 8));
+            for (std::uint32_t p : pages)
+                row[5 + (p - start) / 8] |= static_cast<std::uint8_t>(1u << ((p - start) % 8));
             return row;
         }
         const std::size_t blocks = (end + UsageMapBitmapPageBits - 1) / UsageMapBitmapPageBits;
@@ -606,7 +622,8 @@ private:
             t->freeMapRow = place(UsageMap({}, 0, bitmapPages));
         }
         if (mapPage) WritePage(mapPage->Number(), mapPage->Finish());
-        for (const auto& [number, page] : bitmapPages) WritePage(number, page);
+        for (const auto& [number, page] : bitmapPages)
+            WritePage(number, page);
     }
 
     // Page 1 lists the file's free pages. It must cover every page, since a writer may treat
@@ -626,7 +643,8 @@ private:
         RowPage page(GlobalUsageMapPage, 0);
         page.Add(row);
         WritePage(GlobalUsageMapPage, page.Finish());
-        for (const auto& [number, bitmap] : bitmapPages) WritePage(number, bitmap);
+        for (const auto& [number, bitmap] : bitmapPages)
+            WritePage(number, bitmap);
     }
 
     void Finalise() {
@@ -649,9 +667,11 @@ private:
     void CopyToStream() {
         const FileSizeLimitFailsWrites sizeLimit;
         const off_t size = ::lseek(fd_, 0, SEEK_END);
-        if (size < 0 || ::lseek(fd_, 0, SEEK_SET) != 0) throw FileError(target_.string(), "cannot write", errno);
+        if (size < 0 || ::lseek(fd_, 0, SEEK_SET) != 0)
+            throw FileError(target_.string(), "cannot write", errno);
         const bool standardOutput = output_.path == "-";
-        const int out = standardOutput ? STDOUT_FILENO : ::open(output_.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        const int out =
+            standardOutput ? STDOUT_FILENO : ::open(output_.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
         if (out < 0) throw FileError(target_.string(), "cannot write", errno);
         const auto closeOut = [&] {
             if (!standardOutput) ::close(out);
@@ -706,7 +726,11 @@ DatabaseWriter::~DatabaseWriter() = default;
 void DatabaseWriter::BeginTable(const std::u16string& name, std::vector<ColumnDef> columns) {
     d->BeginTable(name, std::move(columns));
 }
-void DatabaseWriter::AddRow(std::span<const Value> row) { d->AddRow(row); }
-WriterStats DatabaseWriter::Commit() { return d->Commit(); }
+void DatabaseWriter::AddRow(std::span<const Value> row) {
+    d->AddRow(row);
+}
+WriterStats DatabaseWriter::Commit() {
+    return d->Commit();
+}
 
 } // namespace jet

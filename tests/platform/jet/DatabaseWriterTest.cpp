@@ -18,7 +18,8 @@ namespace {
 struct TempDir : testsupport::TempDir {
     std::vector<std::string> Entries() const {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(Path())) names.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(Path()))
+            names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -29,7 +30,9 @@ std::string ReadAll(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-void WriteFile(const fs::path& file, const std::string& content) { std::ofstream(file, std::ios::binary) << content; }
+void WriteFile(const fs::path& file, const std::string& content) {
+    std::ofstream(file, std::ios::binary) << content;
+}
 
 const std::vector<ColumnDef> TwoColumns{{u"ID", ColumnType::LongInteger}, {u"Name", ColumnType::Text}};
 
@@ -77,7 +80,8 @@ TEST(DatabaseWriter, RefusesWhatAccessCannotStoreAndLeavesNothingBehind) {
              w.AddRow(std::vector<Value>{1});
          },
          "a row has 1 values for 2 columns"},
-        {"row before any table", [](DatabaseWriter& w) { w.AddRow(std::vector<Value>{1}); }, "before any table"},
+        {"row before any table", [](DatabaseWriter& w) { w.AddRow(std::vector<Value>{1}); },
+         "before any table"},
         {"table twice, other case",
          [](DatabaseWriter& w) {
              w.BeginTable(u"Texts", TwoColumns);
@@ -85,8 +89,17 @@ TEST(DatabaseWriter, RefusesWhatAccessCannotStoreAndLeavesNothingBehind) {
          },
          "table TEXTS is defined twice"},
         {"column twice",
-         [](DatabaseWriter& w) { w.BeginTable(u"T", {{u"A", ColumnType::Text}, {u"a", ColumnType::Text}}); },
+         [](DatabaseWriter& w) {
+             w.BeginTable(u"T", {{u"A", ColumnType::Text}, {u"a", ColumnType::Text}});
+         },
          "column a is defined twice"},
+        {"column twice, other case outside ASCII",
+         [](DatabaseWriter& w) {
+             w.BeginTable(u"T", {{u"CAF\u00C9", ColumnType::Text}, {u"CAF\u00E9", ColumnType::Text}});
+         },
+         "is defined twice"},
+        {"name with a leading space", [](DatabaseWriter& w) { w.BeginTable(u" T", TwoColumns); },
+         "table name ' T' starts with a space"},
         {"catalog name", [](DatabaseWriter& w) { w.BeginTable(u"msysobjects", TwoColumns); }, "reserved"},
         {"no columns", [](DatabaseWriter& w) { w.BeginTable(u"T", {}); }, "has no columns"},
         // The column types are all of Jet's; the writer writes a few of them.
@@ -128,7 +141,8 @@ TEST(DatabaseWriter, AbandonedOrFailedBuildKeepsTheOldFile) {
     {
         DatabaseWriter w(target);
         w.BeginTable(u"T", TwoColumns);
-        for (int i = 0; i < 5000; ++i) w.AddRow(std::vector<Value>{i, std::u16string(u"row")});
+        for (int i = 0; i < 5000; ++i)
+            w.AddRow(std::vector<Value>{i, std::u16string(u"row")});
     } // destroyed without Commit
     EXPECT_EQ(ReadAll(target), "previous content");
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"languages.mdb"});
@@ -171,7 +185,8 @@ TEST(DatabaseWriter, CommitReplacesTheTargetOnceWithAReadableFile) {
     EXPECT_EQ(fs::file_size(target), stats.bytes);
     EXPECT_EQ(stats.bytes, std::uint64_t{stats.pages} * PageSize);
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                  fs::perms::others_read);
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"languages.mdb"});
     EXPECT_THROW(w.Commit(), WriteError);
     EXPECT_THROW(w.AddRow(std::vector<Value>{2, Null{}}), WriteError);
@@ -184,7 +199,8 @@ TEST(DatabaseWriter, SameInputAndDateGiveTheSameBytes) {
         options.creationDate = 45000.5;
         DatabaseWriter w(dir.Path() / name, options);
         w.BeginTable(u"T", {{u"ID", ColumnType::LongInteger}, {u"Memo", ColumnType::LongText}});
-        for (int i = 0; i < 3000; ++i) w.AddRow(std::vector<Value>{i, std::u16string(i % 50 * 40, u'm')});
+        for (int i = 0; i < 3000; ++i)
+            w.AddRow(std::vector<Value>{i, std::u16string(i % 50 * 40, u'm')});
         w.Commit();
         return ReadAll(dir.Path() / name);
     };

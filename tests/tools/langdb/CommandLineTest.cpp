@@ -71,6 +71,11 @@ TEST(CommandLine, UsageAndArguments) {
         {{"build", "SRC", "OUT", "--password", ""}, ExitOk, nullptr, "wrote ", true},
         {{"build", "--password=" + std::string(20, 'p'), "SRC", "OUT"}, ExitOk, nullptr, "wrote ", true},
         {{"build", "--", "SRC", "OUT"}, ExitOk, nullptr, "wrote ", true},
+        // A new language column: Access's rules for names, and a name a CSV header holds as it is.
+        {{"add-language", "SRC", "FR.CA"}, ExitUsage, nullptr, "'FR.CA' holds one of . ! ` [ ]"},
+        {{"add-language", "SRC", " FRENCH"}, ExitUsage, nullptr, "' FRENCH' starts with a space"},
+        {{"add-language", "SRC", std::string(65, 'X')}, ExitUsage, nullptr, "is longer than 64 characters"},
+        {{"pseudo", "SRC", "A,B"}, ExitUsage, nullptr, "holds '\"' or ','"},
     };
     for (const auto& c : cases) {
         BuildFixture f;
@@ -200,8 +205,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "Languages.csv:1:3: unexpected column 'Code'"},
         BadSource{"RepeatedLanguageColumn", "MessageStrings.csv", "StringID,ENGLISH_US,French,FRENCH\n",
                   "MessageStrings.csv:1:4: column 'FRENCH' repeats column 3"},
+        // Access folds case as Unicode does: the second of these could never be read.
+        BadSource{"RepeatedColumnInUnicodeCase", "MessageStrings.csv",
+                  "StringID,ENGLISH_US,CAF\xC3\x89,CAF\xC3\xA9\n",
+                  "MessageStrings.csv:1:4: column 'CAF\xC3\xA9' repeats column 3 ('CAF\xC3\x89')"},
         BadSource{"ColumnNameAccessRefuses", "MessageStrings.csv", "StringID,ENGLISH_US,FR.CA\n",
                   "MessageStrings.csv:1:3: column name 'FR.CA' holds one of"},
+        BadSource{"ColumnNameWithLeadingSpace", "MessageStrings.csv", "StringID,ENGLISH_US, FRENCH\n",
+                  "MessageStrings.csv:1:3: column name ' FRENCH' starts with a space"},
+        BadSource{"ColumnNameWithBom", "MessageStrings.csv", "StringID,ENGLISH_US,FR\xEF\xBB\xBF\n",
+                  "MessageStrings.csv:1:3: column name 'FR\xEF\xBB\xBF' holds U+FEFF"},
         BadSource{"EmptyColumnName", "MessageStrings.csv", "StringID,ENGLISH_US,\n",
                   "MessageStrings.csv:1:3: empty column name"},
         BadSource{"NonIntegerStringID", "MessageStrings.csv", "StringID,ENGLISH_US\n207,a\n20x,b\n",
@@ -304,9 +317,11 @@ TEST(Build, RepeatedKeysAreBuiltAndReported) {
         {"FormStrings.csv",
          "FormName,ControlName,PropertyName,ENGLISH_US\nf,c,Caption,x\nf,c,Hint,y\nf,c,Caption,z\n",
          "FormStrings.csv:4:1: warning: duplicate key 'f / c / Caption', first at line 2"},
-        {"MessageStrings.csv", "StringID,ENGLISH_US\n7,a\n007,b\n", "MessageStrings.csv:3:1: warning: duplicate key '7'"},
+        {"MessageStrings.csv", "StringID,ENGLISH_US\n7,a\n007,b\n",
+         "MessageStrings.csv:3:1: warning: duplicate key '7'"},
         // Keys that only look alike when joined are different keys.
-        {"FormStrings.csv", "FormName,ControlName,PropertyName,ENGLISH_US\na / b,c,p,x\na,b / c,p,y\n", nullptr},
+        {"FormStrings.csv", "FormName,ControlName,PropertyName,ENGLISH_US\na / b,c,p,x\na,b / c,p,y\n",
+         nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.content);
