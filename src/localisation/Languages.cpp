@@ -1,8 +1,9 @@
 #include "localisation/Languages.h"
 
+#include "platform/ado/ConnectionString.h"
+#include "platform/ado/DatabaseError.h"
 #include "settings/Logging.h"
 #include "settings/Settings.h"
-#include "platform/ado/DatabaseError.h"
 
 namespace {
 
@@ -12,12 +13,13 @@ ado::Query* query = nullptr;
 
 } // namespace
 
-QString LanguageDatabasePath() { return AppSettings.AppFolder + QStringLiteral("languages.mdb"); }
+QString LanguageDatabasePath() {
+    return AppSettings.AppFolder + QStringLiteral("languages.mdb");
+}
 
 QString LanguageConnectionString(const QString& providerName) {
-    return QStringLiteral("Provider=%1;Data Source=%2;Persist Security Info=False;"
-                          "Jet OLEDB:Database Password=%3")
-        .arg(providerName, LanguageDatabasePath(), QString::fromUtf16(DatabasePassword));
+    return ado::ConnectionString::Compose(providerName, LanguageDatabasePath(),
+                                          QString::fromUtf16(DatabasePassword));
 }
 
 QString TextLiteral(const QString& key) {
@@ -63,7 +65,9 @@ void RunStatement(ado::Query& q, const QString& statement) {
     qCDebug(lcSql).noquote() << "->" << q.RecordCount() << "rows";
 }
 
-void RunLanguageQuery(const QString& statement) { RunStatement(*query, statement); }
+void RunLanguageQuery(const QString& statement) {
+    RunStatement(*query, statement);
+}
 
 void DropLanguageDatabase() {
     try {
@@ -77,8 +81,12 @@ void DropLanguageDatabase() {
     connection = nullptr;
 }
 
-ado::Connection* LanguageConnection() { return connection; }
-ado::Query* LanguageQuery() { return query; }
+ado::Connection* LanguageConnection() {
+    return connection;
+}
+ado::Query* LanguageQuery() {
+    return query;
+}
 
 LanguageDatabaseState CurrentLanguageDatabaseState() {
     if (!connection || !query) return LanguageDatabaseState::Absent;

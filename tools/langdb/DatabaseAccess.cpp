@@ -1,5 +1,7 @@
 #include "langdb/DatabaseAccess.h"
 
+#include "platform/ado/ConnectionString.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -7,15 +9,6 @@
 namespace langdb {
 
 namespace {
-
-QString ConnectionValue(const QString& value) {
-    const bool plain = !value.contains(u';') && !value.startsWith(u'"') && !value.startsWith(u'\'') &&
-                       value.trimmed() == value;
-    if (plain) return value;
-    QString quoted = value;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
-}
 
 QString Bracketed(const QString& name) {
     return u'[' + name + u']';
@@ -27,10 +20,8 @@ QString ConnectionStringFor(const std::filesystem::path& file, const DatabaseOpt
     // Every connection the tool makes starts from this text: the providers it may name are
     // installed by then.
     jet::InstallProviders();
-    return QStringLiteral(
-               "Provider=%1;Data Source=%2;Persist Security Info=False;Jet OLEDB:Database Password=%3")
-        .arg(ConnectionValue(options.provider), ConnectionValue(QFile::decodeName(file.c_str())),
-             ConnectionValue(options.password));
+    return ado::ConnectionString::Compose(options.provider, QFile::decodeName(file.c_str()),
+                                          options.password);
 }
 
 void OpenDatabase(ado::Connection& connection, const std::filesystem::path& file,

@@ -76,4 +76,25 @@ bool ConnectionString::Has(const QString& key) const {
     return values_.contains(key.trimmed().toLower());
 }
 
+namespace {
+
+QString ComposedValue(const QString& value) {
+    const bool plain = !value.contains(u';') && !value.contains(u'"') && !value.contains(u'\'') &&
+                       value.trimmed().size() == value.size();
+    if (plain) return value;
+    QString quoted = value;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+} // namespace
+
+QString ConnectionString::Compose(const QString& provider, const QString& dataSource,
+                                  const QString& password) {
+    return QStringLiteral("Provider=") + ComposedValue(provider) + QStringLiteral(";Data Source=") +
+           ComposedValue(dataSource) +
+           QStringLiteral(";Persist Security Info=False;Jet OLEDB:Database Password=") +
+           ComposedValue(password);
+}
+
 } // namespace ado

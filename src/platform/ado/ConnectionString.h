@@ -15,6 +15,12 @@ public:
     ConnectionString() = default;
     static ConnectionString Parse(const QString& text);
 
+    // The connection string of an Access file, as every part of the system writes it:
+    // "Provider=P;Data Source=D;Persist Security Info=False;Jet OLEDB:Database Password=W". A value
+    // that would not read back as it is (one holding ';', '"' or '\'', or with spaces at either
+    // end) is quoted, so that Parse gives every value back.
+    static QString Compose(const QString& provider, const QString& dataSource, const QString& password);
+
     // The value of a key, or an empty text when the key is absent.
     QString Value(const QString& key) const;
     bool Has(const QString& key) const;

@@ -21,6 +21,24 @@ TEST(ConnectionString, ReadsTheProgramsTemplate) {
     EXPECT_EQ(c.Value(u"User ID"_s), QString());
 }
 
+// Every connection string of the system is composed in one place: the program's template as it
+// stands for a plain path, and every value back as it was for a path or password that needs quoting.
+TEST(ConnectionString, ComposedValuesReadBackAsTheyWere) {
+    EXPECT_EQ(ConnectionString::Compose(u"Microsoft.Jet.OLEDB.4.0"_s, u"/opt/orvane/languages.mdb"_s,
+                                        u"wxqv_5831"_s),
+              u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/opt/orvane/languages.mdb;"
+              "Persist Security Info=False;Jet OLEDB:Database Password=wxqv_5831"_s);
+    const QString values[] = {
+        u"/tmp/a;b.mdb"_s, u"/tmp/say \"x\".mdb"_s, u"/tmp/it's.mdb"_s, u" padded "_s, u""_s, u"p=w;d"_s};
+    for (const QString& v : values) {
+        SCOPED_TRACE(v.toStdString());
+        const auto c = ConnectionString::Parse(ConnectionString::Compose(v, v, v));
+        EXPECT_EQ(c.Provider(), v);
+        EXPECT_EQ(c.DataSource(), v);
+        EXPECT_EQ(c.DatabasePassword(), v);
+    }
+}
+
 TEST(ConnectionString, ValuesAsWritten) {
     const struct {
         QString text;
