@@ -408,9 +408,8 @@ bool Reader::Sound(const TableDefinition& table, const RowView& row) const {
 std::vector<RowPlace> Reader::ReadRows(const TableDefinition& table) const {
     const Layout& layout = LayoutOf(Jet3());
     std::vector<RowPlace> rows;
+    CheckUsageMap(table);
     const auto& map = table.usageMap;
-    if (map.empty() || map[0] > 1)
-        Damaged(QStringLiteral("table %1 has no usage map that can be read").arg(table.name));
     // The map lists page numbers in ascending order, so the walk ends.
     auto takePage = [&](std::uint32_t number) {
         const std::uint8_t* page = Page(number);
@@ -461,6 +460,25 @@ std::vector<RowPlace> Reader::ReadRows(const TableDefinition& table) const {
     if (rows.size() < table.recordedRows)
         Damaged(QStringLiteral("table %1 has fewer rows than it records").arg(table.name));
     return rows;
+}
+
+void Reader::CheckUsageMap(const TableDefinition& table) const {
+    const auto& map = table.usageMap;
+    if (map.empty() || map[0] > 1)
+        Damaged(QStringLiteral("table %1 has no usage map that can be read").arg(table.name));
+    if (map[0] == 1)
+        for (std::size_t k = 0; k < (map.size() - 1) / 4; ++k)
+            if (const std::uint32_t bitmapPage = Get32(map.data() + 1 + k * 4)) Page(bitmapPage);
+}
+
+void Reader::CheckStructure() {
+    for (const CatalogEntry& entry : Tables()) {
+        try {
+            CheckUsageMap(ReadDefinition(entry));
+        } catch (const DatabaseError& e) {
+            throw DatabaseError(QStringLiteral("%1 is damaged and cannot be read (%2)").arg(name_, e.Message()));
+        }
+    }
 }
 
 RowView Reader::Row(const TableDefinition& table, RowPlace place) const {

@@ -121,6 +121,10 @@ public:
     // The catalog entry of that name, compared without regard to case; null when there is none.
     const CatalogEntry* FindTable(const QString& name);
 
+    // Reads the definition of every table of the catalog, and where each lists its pages; throws
+    // when any of them is damaged. Rows and values are read only when asked for.
+    void CheckStructure();
+
     TableDefinition ReadDefinition(const CatalogEntry& entry) const;
     // Every row of the table in table order, deleted rows and rows that cannot be cracked left out,
     // as libmdb leaves them out. Fewer rows than the definition records is damage.
@@ -144,6 +148,7 @@ private:
     bool Crack(const TableDefinition& table, const std::uint8_t* page, std::uint32_t start,
                std::uint32_t size, RowView& row) const;
     bool Sound(const TableDefinition& table, const RowView& row) const;
+    void CheckUsageMap(const TableDefinition& table) const;
     std::uint32_t VarOffset(const RowView& row, std::uint32_t index) const;
     // A row by pointer, as libmdb finds it: its bytes, or a throw. Long values must lie on data
     // pages, which libmdb does not check.

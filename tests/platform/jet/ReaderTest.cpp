@@ -39,7 +39,8 @@ void ExpectSameCells(const fs::path& file) {
     ASSERT_FALSE(ours.refused) << ours.error.toStdString();
     ASSERT_FALSE(libmdb.refused) << libmdb.error.toStdString();
     for (std::size_t i = 0; i < ours.tables.size() && i < libmdb.tables.size(); ++i) {
-        EXPECT_EQ(ours.tables[i].refused, libmdb.tables[i].refused)
+        // A sound file: every table is read whole, system tables too.
+        EXPECT_FALSE(ours.tables[i].refused || libmdb.tables[i].refused)
             << ours.tables[i].name.toStdString() << ": " << ours.tables[i].error.toStdString() << " / "
             << libmdb.tables[i].error.toStdString();
     }
