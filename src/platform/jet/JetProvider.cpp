@@ -37,6 +37,7 @@ public:
     ado::Recordset Execute(const ado::Statement& statement) override {
         Refresh();
         Table& table = file_->GetTable(statement.table);
+        ReadRowsFor(table, statement);
         ado::Recordset result;
         if (statement.kind == ado::Statement::Kind::Count) {
             result.columns << statement.countAlias;
@@ -84,7 +85,8 @@ public:
         Refresh();
         std::vector<ado::TableSchema> tables;
         for (const QString& name : file_->UserTableNames()) {
-            const Table& t = file_->GetTable(name);
+            Table& t = file_->GetTable(name);
+            file_->ReadRows(t); // a table whose rows cannot be found fails here too
             ado::TableSchema schema{t.name, {}};
             for (const Column& c : t.columns)
                 schema.columns.push_back({c.name, TypeOf(c.type), c.size});
@@ -162,6 +164,29 @@ private:
         return file;
     }
 
+    // The table's rows are found on its first use, in the same pass over its pages that builds the
+    // index the statement's first condition needs, when the statement is sound. Damage is reported
+    // before a mistake in the statement, whichever the statement is.
+    void ReadRowsFor(Table& table, const ado::Statement& statement) {
+        if (table.rowsRead) return;
+        const Column* indexed = nullptr;
+        if (statement.kind != ado::Statement::Kind::Count && !statement.where.empty()) {
+            try {
+                for (const QString& name : statement.columns)
+                    if (!table.Find(name)) throw DatabaseError(QString());
+                for (const auto& condition : statement.where)
+                    indexed = Checked(table, condition);
+                indexed = Checked(table, statement.where.front());
+            } catch (const DatabaseError&) {
+                indexed = nullptr;
+            }
+        }
+        if (indexed)
+            EnsureIndex(table, *indexed);
+        else
+            file_->ReadRows(table);
+    }
+
     // The column a condition names, once its literal is known to suit it.
     static const Column* Checked(const Table& table, const ado::Statement::Condition& where) {
         const Column* c = table.Find(where.column);
@@ -181,43 +206,59 @@ private:
     template <typename Index, typename KeyOf>
     Index& IndexOf(Table& table, const Column& c, std::unordered_map<std::size_t, Index>& indexes,
                    KeyOf keyOf) {
-        auto [it, added] = indexes.try_emplace(c.index);
-        if (added) {
-            for (std::uint32_t i = 0; i < table.rows.size(); ++i) {
-                const RowView fields = file_->ReadRow(table, table.rows[i]);
-                if (const auto key = keyOf(file_->Decode(table, c, fields))) it->second[*key].push_back(i);
-            }
+        if (auto found = indexes.find(c.index); found != indexes.end()) return found->second;
+        // One pass over the table's pages, in the order of its rows; kept only once whole, so that
+        // a value that cannot be read fails this statement and the next alike.
+        Index index;
+        std::uint32_t ordinal = 0;
+        std::vector<RowPlace> places;
+        file_->File().ScanRows(table.def, [&](RowPlace place, const RowView& row) {
+            if (const auto key = keyOf(file_->Decode(table, c, row))) index[*key].push_back(ordinal);
+            ++ordinal;
+            if (!table.rowsRead) places.push_back(place);
+        });
+        if (!table.rowsRead) {
+            table.rows = std::move(places);
+            table.rowsRead = true;
+        } else if (ordinal != table.rows.size()) {
+            throw DatabaseError(QStringLiteral("%1 changed while it was being read").arg(Path(path_)));
         }
-        return it->second;
+        return indexes.emplace(c.index, std::move(index)).first->second;
+    }
+
+    // The index of a column that can be compared, built on its first use.
+    void EnsureIndex(Table& table, const Column& c) {
+        if (IsTextType(c.type)) {
+            IndexOf(table, c, table.textIndexes, [](FieldValue v) {
+                auto* s = std::get_if<QString>(&v);
+                return s ? std::optional(std::move(*s).toCaseFolded()) : std::nullopt;
+            });
+        } else if (IsIntegerType(c.type)) {
+            IndexOf(table, c, table.numberIndexes, [](const FieldValue& v) {
+                const auto* n = std::get_if<std::int64_t>(&v);
+                return n ? std::optional(*n) : std::nullopt;
+            });
+        } else {
+            IndexOf(table, c, table.floatIndexes, [](const FieldValue& v) {
+                const auto* d = std::get_if<double>(&v);
+                return d ? std::optional(*d) : std::nullopt;
+            });
+        }
     }
 
     const std::vector<std::uint32_t>& Matches(Table& table, const ado::Statement::Condition& where) {
         static const std::vector<std::uint32_t> none;
         const Column* c = Checked(table, where);
+        EnsureIndex(table, *c);
         auto find = [&](const auto& index, const auto& key) -> const std::vector<std::uint32_t>& {
             const auto found = index.find(key);
             return found == index.end() ? none : found->second;
         };
-        if (IsTextType(c->type)) {
-            const auto& index = IndexOf(table, *c, table.textIndexes, [](const FieldValue& v) {
-                const auto* s = std::get_if<QString>(&v);
-                return s ? std::optional(s->toCaseFolded()) : std::nullopt;
-            });
-            return find(index, std::get<QString>(where.value).toCaseFolded());
-        }
+        if (IsTextType(c->type))
+            return find(table.textIndexes.at(c->index), std::get<QString>(where.value).toCaseFolded());
         const std::int64_t number = std::get<std::int64_t>(where.value);
-        if (IsIntegerType(c->type)) {
-            const auto& index = IndexOf(table, *c, table.numberIndexes, [](const FieldValue& v) {
-                const auto* n = std::get_if<std::int64_t>(&v);
-                return n ? std::optional(*n) : std::nullopt;
-            });
-            return find(index, number);
-        }
-        const auto& index = IndexOf(table, *c, table.floatIndexes, [](const FieldValue& v) {
-            const auto* d = std::get_if<double>(&v);
-            return d ? std::optional(*d) : std::nullopt;
-        });
-        return find(index, static_cast<double>(number));
+        if (IsIntegerType(c->type)) return find(table.numberIndexes.at(c->index), number);
+        return find(table.floatIndexes.at(c->index), static_cast<double>(number));
     }
 
     QString providerName_;

@@ -28,8 +28,13 @@ Table& OpenFile::GetTable(const QString& name) {
         const ReaderColumn& c = table->def.columns[i];
         table->columns.push_back({c.name, c.type, c.SchemaSize(reader_.Jet3()), i});
     }
-    table->rows = reader_.ReadRows(table->def);
     return *tables_.emplace(key, std::move(table)).first->second;
+}
+
+void OpenFile::ReadRows(Table& t) {
+    if (t.rowsRead) return;
+    t.rows = reader_.ReadRows(t.def);
+    t.rowsRead = true;
 }
 
 } // namespace jet::detail

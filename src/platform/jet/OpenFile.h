@@ -31,8 +31,10 @@ public:
     // User tables in catalog order: not system tables, and not those named MSys.
     QStringList UserTableNames();
 
-    // The table of that name (compared without regard to case), its rows found on first use.
+    // The table of that name (compared without regard to case), with its definition.
     Table& GetTable(const QString& name);
+    // Finds the table's rows, unless they are known.
+    void ReadRows(Table& t);
 
     RowView ReadRow(const Table& t, RowPlace place) const { return reader_.Row(t.def, place); }
     // The value of column c of a row.

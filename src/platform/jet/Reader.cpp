@@ -317,8 +317,18 @@ TableDefinition Reader::ReadDefinition(const CatalogEntry& entry) const {
     for (std::size_t i = 1; i < t.columns.size(); ++i)
         if (t.columns[i].number == t.columns[i - 1].number) throw DatabaseError(cannot);
     std::uint16_t fixedOrdinal = 0;
-    for (ReaderColumn& c : t.columns)
-        if (c.fixed) c.fixedOrdinal = fixedOrdinal++;
+    t.fixedEnds.push_back(0);
+    for (ReaderColumn& c : t.columns) {
+        if (c.fixed) {
+            c.fixedOrdinal = fixedOrdinal++;
+            t.fixedEnds.push_back(std::max<std::uint32_t>(
+                t.fixedEnds.back(), c.fixedOffset + layout.rowColumnCountBytes + c.size));
+        } else {
+            t.varEntries.push_back(c.varIndex + 1u);
+        }
+    }
+    std::sort(t.varEntries.begin(), t.varEntries.end());
+    t.varEntries.erase(std::unique(t.varEntries.begin(), t.varEntries.end()), t.varEntries.end());
     return t;
 }
 
@@ -395,35 +405,25 @@ FieldPlace Reader::Field(const TableDefinition& table, const RowView& row, std::
     return f;
 }
 
+// Whether every column's field ends within the row, as libmdb requires of a row it gives. A field
+// ends where the next entry of the offset table says, even where that is before it starts.
 bool Reader::Sound(const TableDefinition& table, const RowView& row) const {
-    for (std::size_t i = 0; i < table.columns.size(); ++i) {
-        const FieldPlace f = Field(table, row, i);
-        const std::int64_t end = f.start + f.size;
-        if (end < 0 || static_cast<std::uint64_t>(end) > static_cast<std::uint64_t>(row.start) + row.size)
-            return false;
+    const std::uint32_t rowFixedColumns = row.columns - row.varColumns;
+    const std::size_t fixedPresent = std::min<std::size_t>(rowFixedColumns, table.fixedEnds.size() - 1);
+    if (table.fixedEnds[fixedPresent] > row.size) return false;
+    for (const std::uint32_t entry : table.varEntries) {
+        if (entry > row.varColumns) break;
+        if (VarOffset(row, entry) > row.size) return false;
     }
     return true;
 }
 
-std::vector<RowPlace> Reader::ReadRows(const TableDefinition& table) const {
-    const Layout& layout = LayoutOf(Jet3());
-    std::vector<RowPlace> rows;
+// The pages the usage map lists, in ascending order, up to the first that lies past the end of the
+// file (which ends the table, as it does for libmdb).
+std::vector<std::uint32_t> Reader::ListedPages(const TableDefinition& table) const {
     CheckUsageMap(table);
     const auto& map = table.usageMap;
-    // The map lists page numbers in ascending order, so the walk ends.
-    auto takePage = [&](std::uint32_t number) {
-        const std::uint8_t* page = Page(number);
-        if (page[0] != DataPageType || Get32(page + 4) != table.page) return; // not this table's
-        const std::uint32_t count =
-            std::min<std::uint32_t>(Get16(page + layout.rowCountOffset), LastRowNumber + 1);
-        for (std::uint32_t r = 0; r < count; ++r) {
-            std::uint32_t start = 0, size = 0;
-            if (!FindRow(page, layout, r, start, size) || size == 0 || (start & DeletedRow)) continue;
-            RowView view;
-            if (!Crack(table, page, start & RowOffsetMask, size, view) || !Sound(table, view)) continue;
-            rows.push_back({number, static_cast<std::uint16_t>(r)});
-        }
-    };
+    std::vector<std::uint32_t> pages;
     if (map[0] == 0) {
         // A first page number, then a bitmap of the pages from it on.
         if (map.size() >= 5) {
@@ -432,33 +432,102 @@ std::vector<RowPlace> Reader::ReadRows(const TableDefinition& table) const {
                 if (map[5 + bit / 8] & (1 << (bit % 8))) {
                     const std::uint64_t number = static_cast<std::uint64_t>(base) + bit;
                     if (number >= pages_) break;
-                    takePage(static_cast<std::uint32_t>(number));
+                    pages.push_back(static_cast<std::uint32_t>(number));
                 }
         }
+        return pages;
+    }
+    // The numbers of bitmap pages, each covering a stretch of the file. Page 0 is never looked at,
+    // nor, while the entries before are empty, the first page of the first bitmap.
+    const std::size_t bitsPerPage = (pageSize_ - 4) * 8;
+    std::size_t from = 1;
+    for (std::size_t k = 0; k < (map.size() - 1) / 4; ++k) {
+        const std::uint32_t bitmapPage = Get32(map.data() + 1 + k * 4);
+        if (bitmapPage == 0) continue;
+        const std::uint8_t* bitmap = Page(bitmapPage);
+        const std::uint64_t firstPage = static_cast<std::uint64_t>(k) * bitsPerPage;
+        for (std::size_t bit = from; bit < bitsPerPage; ++bit)
+            if (bitmap[4 + bit / 8] & (1 << (bit % 8))) {
+                const std::uint64_t number = firstPage + bit;
+                if (number >= pages_) return pages;
+                pages.push_back(static_cast<std::uint32_t>(number));
+            }
+        from = 0;
+    }
+    return pages;
+}
+
+// count pages from first on, decoded: straight from the mapping, or read in one call into buffer.
+// Where page faults are slow, as on virtual machines, one read of a run of pages costs a fraction
+// of touching each page of the mapping.
+const std::uint8_t* Reader::PageRun(std::uint32_t first, std::size_t count,
+                                    std::vector<std::uint8_t>& buffer) const {
+    const std::size_t bytes = count * pageSize_;
+    const std::size_t offset = static_cast<std::size_t>(first) * pageSize_;
+    if (fd_ < 0 && pageKey_ == 0) return bytes_ + offset;
+    buffer.resize(bytes);
+    if (fd_ < 0) {
+        std::memcpy(buffer.data(), bytes_ + offset, bytes);
     } else {
-        // The numbers of bitmap pages, each covering a stretch of the file. Page 0 is never looked
-        // at, nor, while the entries before are empty, the first page of the first bitmap.
-        const std::size_t bitsPerPage = (pageSize_ - 4) * 8;
-        std::size_t from = 1;
-        bool ended = false;
-        for (std::size_t k = 0; k < (map.size() - 1) / 4 && !ended; ++k) {
-            const std::uint32_t bitmapPage = Get32(map.data() + 1 + k * 4);
-            if (bitmapPage == 0) continue;
-            const std::uint8_t* bitmap = Page(bitmapPage);
-            const std::uint64_t firstPage = static_cast<std::uint64_t>(k) * bitsPerPage;
-            for (std::size_t bit = from; bit < bitsPerPage && !ended; ++bit)
-                if (bitmap[4 + bit / 8] & (1 << (bit % 8))) {
-                    const std::uint64_t number = firstPage + bit;
-                    ended = number >= pages_;
-                    if (!ended) takePage(static_cast<std::uint32_t>(number));
-                }
-            from = 0;
+        std::size_t done = 0;
+        while (done < bytes) {
+            const ssize_t n =
+                ::pread(fd_, buffer.data() + done, bytes - done, static_cast<off_t>(offset + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) Damaged(QStringLiteral("it changed while it was read"));
+            done += static_cast<std::size_t>(n);
         }
     }
-    // A page past the end of the file ends the table; a file cut short shows in fewer rows than the
-    // definition records (which is 0 when the database was not closed properly).
-    if (rows.size() < table.recordedRows)
+    for (std::size_t k = 0; pageKey_ != 0 && k < count; ++k) {
+        const std::uint32_t number = first + static_cast<std::uint32_t>(k);
+        if (number == 0) continue;
+        const std::uint32_t key = pageKey_ ^ number;
+        const std::array<std::uint8_t, 4> keyBytes{
+            static_cast<std::uint8_t>(key), static_cast<std::uint8_t>(key >> 8),
+            static_cast<std::uint8_t>(key >> 16), static_cast<std::uint8_t>(key >> 24)};
+        Rc4(keyBytes, std::span(buffer.data() + k * pageSize_, pageSize_));
+    }
+    return buffer.data();
+}
+
+void Reader::ScanRows(const TableDefinition& table,
+                      const std::function<void(RowPlace, const RowView&)>& visit) const {
+    const Layout& layout = LayoutOf(Jet3());
+    const std::vector<std::uint32_t> pages = ListedPages(table);
+    constexpr std::size_t RunPages = 64;
+    std::vector<std::uint8_t> buffer;
+    std::size_t rows = 0;
+    for (std::size_t i = 0; i < pages.size();) {
+        std::size_t count = 1;
+        while (i + count < pages.size() && count < RunPages && pages[i + count] == pages[i] + count)
+            ++count;
+        const std::uint8_t* run = PageRun(pages[i], count, buffer);
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::uint32_t number = pages[i] + static_cast<std::uint32_t>(k);
+            const std::uint8_t* page = run + k * pageSize_;
+            if (page[0] != DataPageType || Get32(page + 4) != table.page) continue; // not this table's
+            const std::uint32_t rowCount =
+                std::min<std::uint32_t>(Get16(page + layout.rowCountOffset), LastRowNumber + 1);
+            for (std::uint32_t r = 0; r < rowCount; ++r) {
+                std::uint32_t start = 0, size = 0;
+                if (!FindRow(page, layout, r, start, size) || size == 0 || (start & DeletedRow)) continue;
+                RowView view;
+                if (!Crack(table, page, start & RowOffsetMask, size, view) || !Sound(table, view)) continue;
+                ++rows;
+                visit({number, static_cast<std::uint16_t>(r)}, view);
+            }
+        }
+        i += count;
+    }
+    // A file cut short shows in fewer rows than the definition records (which is 0 when the
+    // database was not closed properly).
+    if (rows < table.recordedRows)
         Damaged(QStringLiteral("table %1 has fewer rows than it records").arg(table.name));
+}
+
+std::vector<RowPlace> Reader::ReadRows(const TableDefinition& table) const {
+    std::vector<RowPlace> rows;
+    ScanRows(table, [&](RowPlace place, const RowView&) { rows.push_back(place); });
     return rows;
 }
 
@@ -476,7 +545,8 @@ void Reader::CheckStructure() {
         try {
             CheckUsageMap(ReadDefinition(entry));
         } catch (const DatabaseError& e) {
-            throw DatabaseError(QStringLiteral("%1 is damaged and cannot be read (%2)").arg(name_, e.Message()));
+            throw DatabaseError(
+                QStringLiteral("%1 is damaged and cannot be read (%2)").arg(name_, e.Message()));
         }
     }
 }

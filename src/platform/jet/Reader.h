@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -54,6 +55,10 @@ struct TableDefinition {
     std::uint16_t varColumns = 0;
     std::vector<ReaderColumn> columns;
     std::vector<std::uint8_t> usageMap; // the row listing the table's data pages
+    // What a row must hold for every column to lie in it: fixedEnds[k] is where the last of the
+    // first k fixed columns ends; varEntries the entries of the offset table that end a column.
+    std::vector<std::uint32_t> fixedEnds;
+    std::vector<std::uint32_t> varEntries;
 
     // The column of that name, compared without regard to case; null when there is none.
     const ReaderColumn* Find(const QString& column) const;
@@ -130,6 +135,11 @@ public:
     // as libmdb leaves them out. Fewer rows than the definition records is damage.
     std::vector<RowPlace> ReadRows(const TableDefinition& table) const;
 
+    // The same rows, each given to visit with its place while its page is at hand: one pass over
+    // the table's pages, read a run at a time. The view is valid during the call only.
+    void ScanRows(const TableDefinition& table,
+                  const std::function<void(RowPlace, const RowView&)>& visit) const;
+
     // The row at place; throws when it is not one the table's scan would give.
     RowView Row(const TableDefinition& table, RowPlace place) const;
     FieldPlace Field(const TableDefinition& table, const RowView& row, std::size_t column) const;
@@ -149,6 +159,9 @@ private:
                std::uint32_t size, RowView& row) const;
     bool Sound(const TableDefinition& table, const RowView& row) const;
     void CheckUsageMap(const TableDefinition& table) const;
+    std::vector<std::uint32_t> ListedPages(const TableDefinition& table) const;
+    const std::uint8_t* PageRun(std::uint32_t first, std::size_t count,
+                                std::vector<std::uint8_t>& buffer) const;
     std::uint32_t VarOffset(const RowView& row, std::uint32_t index) const;
     // A row by pointer, as libmdb finds it: its bytes, or a throw. Long values must lie on data
     // pages, which libmdb does not check.

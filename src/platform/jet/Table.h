@@ -24,7 +24,8 @@ struct Table {
     TableDefinition def;
     QString name;
     std::vector<Column> columns;
-    std::vector<RowPlace> rows; // in table order
+    std::vector<RowPlace> rows; // in table order, once rowsRead
+    bool rowsRead = false;
     // Per column, where each value lies: text by its case-folded form, numbers by value.
     std::unordered_map<std::size_t, std::unordered_map<QString, std::vector<std::uint32_t>>> textIndexes;
     std::unordered_map<std::size_t, std::unordered_map<std::int64_t, std::vector<std::uint32_t>>>
