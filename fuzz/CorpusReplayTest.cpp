@@ -24,6 +24,7 @@ extern "C" int OrvaneIntegerTextFuzz(const std::uint8_t* data, std::size_t size)
 extern "C" int OrvaneCsvSourceFuzz(const std::uint8_t* data, std::size_t size);
 extern "C" int OrvanePoFuzz(const std::uint8_t* data, std::size_t size);
 extern "C" int OrvaneXliffFuzz(const std::uint8_t* data, std::size_t size);
+extern "C" int OrvaneReaderDiffFuzz(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
@@ -72,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Target{"header", OrvaneHeaderFuzz}, Target{"access_file", OrvaneAccessFileFuzz},
                     Target{"reg_file", OrvaneRegFileFuzz}, Target{"command_line", OrvaneCommandLineFuzz},
                     Target{"integer_text", OrvaneIntegerTextFuzz}, Target{"csv_source", OrvaneCsvSourceFuzz},
-                    Target{"po", OrvanePoFuzz}, Target{"xliff", OrvaneXliffFuzz}),
+                    Target{"po", OrvanePoFuzz}, Target{"xliff", OrvaneXliffFuzz},
+                    Target{"reader", OrvaneReaderDiffFuzz}),
     [](const testing::TestParamInfo<Target>& info) { return std::string(info.param.name); });
 
 } // namespace
