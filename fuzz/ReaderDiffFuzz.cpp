@@ -5,6 +5,7 @@
 // child that does not come back with a verdict counts for nothing.
 #include "support/WholeFile.h"
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
@@ -28,6 +29,12 @@ std::string CompareInChild(const std::uint8_t* data, std::size_t size) {
     }
     if (pid == 0) {
         ::close(verdict[0]);
+        // A crash of libmdb ends this copy of the fuzzer as a crash would end any program, not
+        // through the fuzzer's own handlers, which would take it for a crash of the input.
+        struct sigaction plain {};
+        plain.sa_handler = SIG_DFL;
+        for (const int s : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGALRM})
+            ::sigaction(s, &plain, nullptr);
         const int null = ::open("/dev/null", O_WRONLY);
         ::dup2(null, 1);
         ::dup2(null, 2);

@@ -384,9 +384,11 @@ FieldPlace Reader::Field(const TableDefinition& table, const RowView& row, std::
     const ReaderColumn& c = table.columns[column];
     FieldPlace f;
     const std::uint32_t end = row.start + row.size - 1;
-    // A column newer than the row has its bit past the row's mask; one past the page is clear.
+    // A column newer than the row has its bit past the row's mask, where libmdb reads it all the
+    // same; past the page there is nothing to read.
     const std::size_t maskByte = static_cast<std::size_t>(end) - row.maskSize + 1 + c.number / 8;
-    f.null = maskByte >= pageSize_ || (row.page[maskByte] & (1 << (c.number % 8))) == 0;
+    const bool maskInPage = maskByte < pageSize_;
+    f.null = !maskInPage || (row.page[maskByte] & (1 << (c.number % 8))) == 0;
     const std::uint32_t rowFixedColumns = row.columns - row.varColumns;
     const std::uint32_t countBytes = Jet3() ? 1 : 2;
     if (c.fixed && c.fixedOrdinal < rowFixedColumns) {
@@ -402,6 +404,9 @@ FieldPlace Reader::Field(const TableDefinition& table, const RowView& row, std::
     } else {
         f.null = true;
     }
+    // Where the bit would decide a value, it cannot be taken as clear.
+    if (!maskInPage && (f.present || c.type == ColumnType::Boolean))
+        Damaged(QStringLiteral("a row's null mask lies outside its page"));
     return f;
 }
 

@@ -249,6 +249,11 @@ TEST(Reader, DamagedFilesAreRefused) {
              const std::size_t end = m.firstRowsPage + page - 1; // row 0 ends with the page
              Put16(b, end - 2, 0xFFFF);                          // before its one-byte null mask
          }},
+        {"a column numbered past its rows' null masks", "Rows",
+         [&](auto& b) {
+             const std::size_t definition = m.rowsDefinition * page;
+             b.at(definition + 63 + Get32(b, definition + 51) * 12 + 5) = 254; // Id, the first column
+         }},
         {"a file cut short", nullptr, [&](auto& b) { b.resize(b.size() - page); }},
         {"a file ending within a page", nullptr, [&](auto& b) { b.resize(b.size() - 100); }},
         {"a file of three pages", nullptr, [&](auto& b) { b.resize(3 * page); }},
