@@ -203,9 +203,9 @@ private:
     }
 
     // Fills an index of one column on its first use: each value's key, to the rows holding it.
-    template <typename Index, typename KeyOf>
-    Index& IndexOf(Table& table, const Column& c, std::unordered_map<std::size_t, Index>& indexes,
-                   KeyOf keyOf) {
+    // add(index, row, ordinal) files one row under its key.
+    template <typename Index, typename Add>
+    Index& IndexOf(Table& table, const Column& c, std::unordered_map<std::size_t, Index>& indexes, Add add) {
         if (auto found = indexes.find(c.index); found != indexes.end()) return found->second;
         // One pass over the table's pages, in the order of its rows; kept only once whole, so that
         // a value that cannot be read fails this statement and the next alike.
@@ -213,7 +213,7 @@ private:
         std::uint32_t ordinal = 0;
         std::vector<RowPlace> places;
         file_->File().ScanRows(table.def, [&](RowPlace place, const RowView& row) {
-            if (const auto key = keyOf(file_->Decode(table, c, row))) index[*key].push_back(ordinal);
+            add(index, row, ordinal);
             ++ordinal;
             if (!table.rowsRead) places.push_back(place);
         });
@@ -229,20 +229,33 @@ private:
     // The index of a column that can be compared, built on its first use.
     void EnsureIndex(Table& table, const Column& c) {
         if (IsTextType(c.type)) {
-            IndexOf(table, c, table.textIndexes, [](FieldValue v) {
-                auto* s = std::get_if<QString>(&v);
-                return s ? std::optional(std::move(*s).toCaseFolded()) : std::nullopt;
+            // Most keys are ASCII, folded in place into one buffer: no text made for each row.
+            QString folded;
+            IndexOf(table, c, table.textIndexes, [&](auto& index, const RowView& row, std::uint32_t ordinal) {
+                switch (file_->File().FoldedAsciiText(table.def, row, c.index, folded)) {
+                case Reader::Folded::Null:
+                    return;
+                case Reader::Folded::Done:
+                    index[folded].push_back(ordinal);
+                    return;
+                case Reader::Folded::NotAscii:
+                    break;
+                }
+                const FieldValue v = file_->Decode(table, c, row);
+                if (const auto* s = std::get_if<QString>(&v)) index[s->toCaseFolded()].push_back(ordinal);
             });
         } else if (IsIntegerType(c.type)) {
-            IndexOf(table, c, table.numberIndexes, [](const FieldValue& v) {
-                const auto* n = std::get_if<std::int64_t>(&v);
-                return n ? std::optional(*n) : std::nullopt;
-            });
+            IndexOf(table, c, table.numberIndexes,
+                    [&](auto& index, const RowView& row, std::uint32_t ordinal) {
+                        const FieldValue v = file_->Decode(table, c, row);
+                        if (const auto* n = std::get_if<std::int64_t>(&v)) index[*n].push_back(ordinal);
+                    });
         } else {
-            IndexOf(table, c, table.floatIndexes, [](const FieldValue& v) {
-                const auto* d = std::get_if<double>(&v);
-                return d ? std::optional(*d) : std::nullopt;
-            });
+            IndexOf(table, c, table.floatIndexes,
+                    [&](auto& index, const RowView& row, std::uint32_t ordinal) {
+                        const FieldValue v = file_->Decode(table, c, row);
+                        if (const auto* d = std::get_if<double>(&v)) index[*d].push_back(ordinal);
+                    });
         }
     }
 

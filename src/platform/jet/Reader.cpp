@@ -616,6 +616,39 @@ FieldValue Reader::Value(const TableDefinition& table, const RowView& row, std::
     }
 }
 
+Reader::Folded Reader::FoldedAsciiText(const TableDefinition& table, const RowView& row, std::size_t column,
+                                       QString& out) const {
+    const ReaderColumn& c = table.columns[column];
+    if (c.type != ColumnType::Text) return Folded::NotAscii;
+    const FieldPlace f = Field(table, row, column);
+    if (f.null || !f.present) return Folded::Null;
+    if (f.size < 0 || f.start < 0 || f.start + f.size > static_cast<std::int64_t>(pageSize_))
+        Damaged(QStringLiteral("a row cannot be read"));
+    const std::uint8_t* p = row.page + f.start;
+    const auto size = static_cast<std::size_t>(f.size);
+    auto fold = [](unsigned u) { return static_cast<char16_t>(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u); };
+    // Jet 3 text is code page 1252, ASCII below 0x80; Jet 4 text compressed (FF FE, then one byte a
+    // character while no zero byte switches) or UTF-16LE.
+    const bool compressed = !Jet3() && size >= 2 && p[0] == 0xFF && p[1] == 0xFE;
+    if (Jet3() || compressed) {
+        const std::size_t from = compressed ? 2 : 0;
+        out.resize(static_cast<qsizetype>(size - from));
+        char16_t* o = reinterpret_cast<char16_t*>(out.data());
+        for (std::size_t i = from; i < size; ++i) {
+            if (p[i] >= 0x80 || (compressed && p[i] == 0)) return Folded::NotAscii;
+            o[i - from] = fold(p[i]);
+        }
+        return Folded::Done;
+    }
+    out.resize(static_cast<qsizetype>(size / 2));
+    char16_t* o = reinterpret_cast<char16_t*>(out.data());
+    for (std::size_t i = 0; i + 1 < size; i += 2) {
+        if (p[i + 1] != 0 || p[i] >= 0x80) return Folded::NotAscii;
+        o[i / 2] = fold(p[i]);
+    }
+    return Folded::Done;
+}
+
 // A memo or OLE value: in the row, in one long-value row, or in a chain of them.
 QByteArray Reader::LongValue(const std::uint8_t* field, std::size_t size) const {
     if (size < LongValueFieldSize) return {};

@@ -147,6 +147,13 @@ public:
     // Single, Double, DateTime), text (Text, Memo, Guid), bytes (everything else).
     ado::FieldValue Value(const TableDefinition& table, const RowView& row, std::size_t column) const;
 
+    // A Text column's value case-folded into out when it is all ASCII, as QString::toCaseFolded
+    // would fold it: Done; Null for NULL; NotAscii (out undefined) for anything else, which the
+    // caller reads through Value. Throws as Value does.
+    enum class Folded { Done, Null, NotAscii };
+    Folded FoldedAsciiText(const TableDefinition& table, const RowView& row, std::size_t column,
+                           QString& out) const;
+
     // The page of that number, decoded when the file's pages are encoded; throws when the page does
     // not lie wholly in the file.
     const std::uint8_t* Page(std::uint32_t number) const;
