@@ -4,17 +4,19 @@
 // It writes the large language database into WORK_FOLDER/large/languages.mdb (bench/run starts the
 // program on it afterwards) and its other databases and files beside it.
 #include "LargeDatabase.h"
-#include "platform/jet/JetProvider.h"
 #include "LibmdbScan.h"
 #include "Measure.h"
-#include "settings/Settings.h"
 #include "localisation/FormTranslator.h"
 #include "localisation/Languages.h"
 #include "localisation/Messages.h"
 #include "localisation/ResourceFiles.h"
 #include "platform/jet/DatabaseWriter.h"
+#include "platform/jet/JetProvider.h"
+#include "platform/jet/Reader.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
+#include "settings/FileVersion.h"
+#include "settings/Settings.h"
 
 #include <QApplication>
 
@@ -71,8 +73,8 @@ double TimeTranslation(TForm& form) {
 }
 
 void TranslateLargeForms(const fs::path& file, double scan) {
-    // Each run changes the file's time, so that it is a version the process has not seen; with the
-    // cache folder fresh, no earlier run has remembered it either, and each is checked anew.
+    // Each run changes the file's time, so that it is a version the process has not seen and reads
+    // anew; nothing of an earlier run is kept on disk.
     std::vector<double> cold;
     for (int i = 0; i < 5; ++i) {
         fs::last_write_time(file, fs::file_time_type::clock::now() + std::chrono::seconds(i + 1));
@@ -80,7 +82,8 @@ void TranslateLargeForms(const fs::path& file, double scan) {
         cold.push_back(TimeTranslation(*form));
     }
     const double c = Median(cold);
-    Row("TranslateForm, 500-row form, cold", Duration(c), "libmdb scan " + Duration(scan), Ratio(c / scan));
+    Row("TranslateForm, 500-row form, cold", Duration(c), "libmdb scan " + Duration(scan), Ratio(c / scan),
+        "<= 1/10", Verdict(c <= scan / 10));
 
     std::vector<double> warm;
     for (int i = 0; i < 51; ++i) {
@@ -90,6 +93,32 @@ void TranslateLargeForms(const fs::path& file, double scan) {
     const double w = Median(warm);
     Row("TranslateForm, 500-row form, warm", Duration(w), "libmdb scan " + Duration(scan), Ratio(w / scan),
         "<= 1/20", Verdict(w <= scan / 20));
+}
+
+// Every cell of FormStrings with our reader, from opening the file, against libmdb's scan of the same
+// table with every column bound.
+void ReadWholeTable(const fs::path& file, double scan) {
+    std::vector<double> reads;
+    std::size_t cells = 0;
+    for (int i = 0; i < 5; ++i) {
+        struct stat st {};
+        ::stat(file.c_str(), &st);
+        const auto start = Clock::now();
+        jet::Reader reader(file.string(), VersionOf(st));
+        const jet::TableDefinition table =
+            reader.ReadDefinition(*reader.FindTable(QStringLiteral("FormStrings")));
+        cells = 0;
+        for (const jet::RowPlace& place : reader.ReadRows(table)) {
+            const jet::RowView row = reader.Row(table, place);
+            for (std::size_t c = 0; c < table.columns.size(); ++c)
+                cells += !std::holds_alternative<std::monostate>(reader.Value(table, row, c));
+        }
+        reads.push_back(Seconds(start));
+    }
+    const double r = Median(reads);
+    Row("whole FormStrings read, every cell", Duration(r), "libmdb scan " + Duration(scan), Ratio(r / scan));
+    Note("whole-table read: " + std::to_string(cells) + " cells that are not NULL, decoded to values; " +
+         "libmdb binds every column as text");
 }
 
 void LookUpMessages(const fs::path& file, double scan) {
@@ -102,7 +131,8 @@ void LookUpMessages(const fs::path& file, double scan) {
     const auto first = Clock::now();
     GetMessageString(ids.front());
     const double f = Seconds(first);
-    Row("GetMessageString, first of a session", Duration(f), "libmdb scan " + Duration(scan), Ratio(f / scan));
+    Row("GetMessageString, first of a session", Duration(f), "libmdb scan " + Duration(scan),
+        Ratio(f / scan));
     std::vector<double> lookups;
     for (std::uint32_t id : ids) {
         const auto start = Clock::now();
@@ -129,8 +159,8 @@ void LookUpMessages(const fs::path& file, double scan) {
     }
     if (failed) std::exit(1);
     const double floor = Median(stats);
-    Row("GetMessageString, warm, one statement", Duration(m), "libmdb scan " + Duration(scan), Ratio(m / scan),
-        "<= 1/10000", Verdict(m <= scan / 10000));
+    Row("GetMessageString, warm, one statement", Duration(m), "libmdb scan " + Duration(scan),
+        Ratio(m / scan), "<= 1/10000", Verdict(m <= scan / 10000));
     Row("GetMessageString, warm, one statement", Duration(m), "stat() of the file " + Duration(floor),
         Ratio(m / floor), "<= 10", Verdict(m <= 10 * floor));
 }
@@ -280,11 +310,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path work = fs::absolute(argv[1]);
-    // A fresh cache: no file version counts as checked before this run.
-    const fs::path cache = work / "cache-localisation";
-    fs::remove_all(cache);
-    fs::create_directories(cache);
-    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
@@ -295,14 +320,14 @@ int main(int argc, char** argv) {
     WriteLargeDatabase(file, Shape);
     Note("large database: 200 forms x 500 rows, 20,000 messages, 50 resources x 64 KiB, 7 languages, " +
          Format("%.1f MiB", static_cast<double>(fs::file_size(file)) / 1048576) + ", written in " +
-         Duration(Seconds(start)) + "; cold = a file version not seen before, its check included (a fresh " +
-         "XDG_CACHE_HOME)");
+         Duration(Seconds(start)) + "; cold = a file version the process has not read before");
 
     std::vector<double> scans;
     std::size_t rows = 0;
     for (int i = 0; i < 3; ++i)
         scans.push_back(ScanFormStringsWithLibmdb(file, rows));
     const double scan = Median(scans);
+    ReadWholeTable(file, scan);
 
     AppSettings.ProviderName = QStringLiteral("Microsoft.Jet.OLEDB.4.0");
     LanguageSettings.LanguageIndex = French;

@@ -88,7 +88,7 @@ int RunReads(const fs::path& folder, double scan, std::uintmax_t fileBytes) {
     const LargeDatabaseShape shape;
     const double before = PeakMiB();
 
-    // Cold: each copy is a file version this process has not seen, so it is checked and read anew.
+    // Cold: each copy is a file version this process has not seen, so it is read anew.
     std::vector<double> opens, firsts, colds;
     for (int i = 0;; ++i) {
         const fs::path copy = folder / ("cold-" + std::to_string(i) + ".mdb");
@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
     std::printf("full scan of FormStrings with libmdb  %s (median of %zu; %zu rows, every column bound)\n\n",
                 Duration(scan).c_str(), scans.size(), rows);
 
-    // Copies under new names: the layer checks each file version once per process.
+    // Copies under new names: the layer reads each file version anew.
     for (int i = 0; i < 3; ++i)
         fs::copy_file(file, dir / ("cold-" + std::to_string(i) + ".mdb"));
     fs::remove(file);

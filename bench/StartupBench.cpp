@@ -195,19 +195,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot write %s\n", largeHive.c_str());
         return 1;
     }
-    const fs::path folder = work / "program", cache = work / "cache-startup";
+    const fs::path folder = work / "program";
     fs::remove_all(folder);
-    fs::remove_all(cache);
     fs::create_directories(folder);
     fs::copy_file(bin / "orvane", folder / "orvane");
     fs::copy(bin / "Pictures", folder / "Pictures", fs::copy_options::recursive);
     const fs::path database = folder / "languages.mdb";
     fs::copy_file(argv[2], database);
+    const std::uintmax_t largeDatabaseBytes = fs::file_size(database);
     const fs::path stamp = work / "shown";
     setenv("ORVANE_EXIT_WHEN_SHOWN", stamp.c_str(), 1);
     setenv("ORVANE_MACHINE_REG", (bin / "machine.reg").c_str(), 1);
     setenv("ORVANE_USER_REG", (work / "no-user.reg").c_str(), 1);
-    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
 
     const fs::path program = folder / "orvane", bare = bin / "orvane-bare-dialog";
     std::vector<double> firstTimes;
@@ -257,22 +256,42 @@ int main(int argc, char** argv) {
     setenv("ORVANE_MACHINE_REG", smallHive.c_str(), 1);
     fs::remove(stamp);
 
+    // The sample database the program ships, a version not seen before at each start as well.
+    fs::copy_file(bin / "languages.mdb", database, fs::copy_options::overwrite_existing);
+    std::vector<double> sampleTimes, sampleBareTimes;
+    for (int i = 0; i < runs; ++i) {
+        ChangeVersion(database, i);
+        const Run p = StartToShown(program, stamp), b = StartToShown(bare, stamp);
+        if (p.seconds < 0 || b.seconds < 0) {
+            std::fprintf(stderr, "%s did not report its window shown\n",
+                         (p.seconds < 0 ? program : bare).c_str());
+            return 1;
+        }
+        sampleTimes.push_back(p.seconds);
+        sampleBareTimes.push_back(b.seconds);
+    }
+
     const double p = Median(programTimes), b = Median(bareTimes), first = Median(firstTimes);
-    Row("start-up to window shown", Duration(p), "bare Qt dialog " + Duration(b), Ratio(p / b), "<= 1.3",
-        Verdict(p <= 1.3 * b));
+    Row("start-up to window shown, later runs", Duration(p), "bare Qt dialog " + Duration(b), Ratio(p / b),
+        "<= 1.5", Verdict(p <= 1.5 * b));
     Row("start-up, first on a new database version", Duration(first), "bare Qt dialog " + Duration(b),
-        Ratio(first / b));
+        Ratio(first / b), "<= 1.5", Verdict(first <= 1.5 * b));
+    const double sp = Median(sampleTimes), sb = Median(sampleBareTimes);
+    Row("start-up on the sample database", Duration(sp), "bare Qt dialog " + Duration(sb), Ratio(sp / sb),
+        "<= 1.3", Verdict(sp <= 1.3 * sb));
     const double pm = Median(programPeaks), bm = Median(barePeaks);
-    const double fileMiB = static_cast<double>(fs::file_size(database)) / 1048576;
+    const double fileMiB = static_cast<double>(largeDatabaseBytes) / 1048576;
     Row("peak memory", Format("%.1f MiB", pm), Format("bare Qt dialog %.1f MiB", bm), Ratio(pm / bm),
-        Format("<= dialog + %.1f MiB", fileMiB), Verdict(pm <= bm + fileMiB));
+        Format("<= dialog + %.1f MiB", fileMiB / 10), Verdict(pm <= bm + fileMiB / 10));
     const double small = Median(smallHiveTimes), large = Median(largeHiveTimes);
     Row("start-up with a " + Format("%.0f MB", double(largeHiveBytes) / 1e6) + " machine hive",
         Duration(large), "shipped 3-line hive " + Duration(small), Ratio(large / small), "<= 1.5",
         Verdict(large <= 1.5 * small));
     Note("start-up and peak memory: medians of " + std::to_string(runs) +
-         " alternate starts of the program (the large database beside it, checked and its large tables "
-         "remembered by an earlier start) and of the bare dialog; peak memory is the maximum resident set");
+         " alternate starts of the program (the large database beside it, read by an earlier start; "
+         "nothing is kept on disk between starts) and of the bare dialog; first on a new version: medians "
+         "of 3 starts, each on a version no process has read; the sample: medians of " +
+         std::to_string(runs) + " starts, each on a new version; peak memory is the maximum resident set");
     Note("large hive: " + std::to_string(largeHiveBytes) +
          " bytes of UTF-16 as regedit exports HKLM\\SOFTWARE, the Jet provider's key among 32-bit COM "
          "classes; medians of " +

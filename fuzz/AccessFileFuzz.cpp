@@ -1,9 +1,8 @@
 // Arbitrary bytes as a database file, read through the data-access layer the way the program reads
-// it: the list of tables, then each statement form on each table. The provider lets libmdb read a
-// new file version in-process only after a child process has read it whole, so on a file that gets
-// that far what runs here is our own decoding of rows, texts and long values, the column indexes
-// and the statement handling. It may fail only with DatabaseError, and must agree with itself: a
-// count with the rows, a where with the rows of a plain select that match it.
+// it: the list of tables, then each statement form on each table: our reader's decoding of rows,
+// texts and long values, the column indexes and the statement handling. It may fail only with
+// DatabaseError, and must agree with itself: a count with the rows, a where with the rows of a
+// plain select that match it.
 #include "platform/ado/Connection.h"
 #include "platform/ado/DatabaseError.h"
 #include "platform/jet/JetProvider.h"
@@ -35,15 +34,13 @@ void Require(bool condition, const char* what) {
     if (!condition) throw std::logic_error(what);
 }
 
-// A folder for the file, which also takes the list of versions found sound, so that fuzzing adds
-// nothing to the user's cache.
+// A folder for the file.
 class Workspace {
 public:
     Workspace() {
         std::string pattern = (fs::temp_directory_path() / "orvane-fuzz-access-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
         folder_ = pattern;
-        ::setenv("XDG_CACHE_HOME", folder_.c_str(), 1);
     }
     ~Workspace() {
         std::error_code ec;

@@ -25,6 +25,7 @@ extern "C" int OrvaneCsvSourceFuzz(const std::uint8_t* data, std::size_t size);
 extern "C" int OrvanePoFuzz(const std::uint8_t* data, std::size_t size);
 extern "C" int OrvaneXliffFuzz(const std::uint8_t* data, std::size_t size);
 extern "C" int OrvaneTranslationOriginsFuzz(const std::uint8_t* data, std::size_t size);
+extern "C" int OrvaneReaderDiffFuzz(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
@@ -74,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Target{"reg_file", OrvaneRegFileFuzz}, Target{"command_line", OrvaneCommandLineFuzz},
                     Target{"integer_text", OrvaneIntegerTextFuzz}, Target{"csv_source", OrvaneCsvSourceFuzz},
                     Target{"po", OrvanePoFuzz}, Target{"xliff", OrvaneXliffFuzz},
-                    Target{"translation_origins", OrvaneTranslationOriginsFuzz}),
+                    Target{"translation_origins", OrvaneTranslationOriginsFuzz},
+                    Target{"reader", OrvaneReaderDiffFuzz}),
     [](const testing::TestParamInfo<Target>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -3,7 +3,7 @@
 #
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
 #
-# TARGET is statement, connection_string, header, access_file, reg_file, command_line,
+# TARGET is statement, connection_string, header, access_file, reader, reg_file, command_line,
 # integer_text, csv_source, po, xliff or translation_origins (default: all); each runs for SECONDS (default 60). Builds
 # with clang into ${ORVANE_FUZZ_BUILD_DIR:-build-fuzz} (-DORVANE_FUZZ=ON, no tests) and runs every target on a
 # working copy of fuzz/corpus/<target>/ kept in that folder, so inputs found on one run seed the next
@@ -14,8 +14,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${ORVANE_FUZZ_BUILD_DIR:-$root/build-fuzz}
-all_targets=(statement connection_string header access_file reg_file command_line integer_text csv_source po
-  xliff translation_origins)
+all_targets=(statement connection_string header access_file reader reg_file command_line integer_text csv_source
+  po xliff translation_origins)
 
 seconds=60
 if [ $# -gt 0 ] && [[ $1 =~ ^[0-9]+$ ]]; then
@@ -59,6 +59,7 @@ for target in "${targets[@]}"; do
   # remembers each file version it has seen, which libFuzzer would take for a leak of every input
   # and check at great cost; the sanitizer build's tests look for leaks in that code.
   [ "$target" != access_file ] || options=(-max_len=131072 -rss_limit_mb=4096 -detect_leaks=0)
+  [ "$target" != reader ] || options=(-max_len=131072 -rss_limit_mb=4096)
   # libgettextpo leaks a little of its own on every read, which the suppressions name; they match
   # only whole stacks, and the library keeps no frame pointers to walk a stack by.
   environment=()

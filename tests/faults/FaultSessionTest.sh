@@ -88,9 +88,9 @@ echo "huge registry ($((size / 1000000)) MB each hive): window shown after ${las
   fail "huge registry took $(((last_rss - base_rss) / 1024)) MiB more memory"
 [ "$last_ms" -lt 30000 ] && pass "huge registry read in bounded time" || fail "huge registry took ${last_ms} ms"
 
-# Under a file-size limit (ulimit -f 64, in KiB) with 20,000 form rows, whose kept row table is
-# larger than that: writing it fails like any other write instead of ending the program with
-# SIGXFSZ, the window is translated all the same, and no temporary file stays in the cache folder.
+# Under a file-size limit (ulimit -f 64, in KiB) with 20,000 form rows, more than any file of that
+# size could hold of them: the window is translated all the same, and nothing is written, in the
+# cache folder or anywhere else below it.
 "$bin/orvane-langdb" dump "$bin/languages.mdb" "$work/bulk-src" >/dev/null 2>&1
 awk 'BEGIN { for (i = 0; i < 20000; ++i) printf "frmBulk%d,control%d,Caption,Bulk text %d,,,,,,\n", i / 500, i, i }' \
   >>"$work/bulk-src/FormStrings.csv"
@@ -98,8 +98,8 @@ install_to "$work/bulk"
 "$bin/orvane-langdb" build "$work/bulk-src" "$work/bulk/languages.mdb" >/dev/null 2>&1 || fail "cannot build 20,000 form rows"
 file_size_limit=64 run file-size-limit "$work/bulk" "$caption" ORVANE_MACHINE_REG="$work/machine.reg" \
   XDG_CACHE_HOME="$work/limited-cache"
-stray=$(find "$work/limited-cache" -name '*.*' 2>/dev/null)
-[ -z "$stray" ] && pass "no temporary file in the cache folder" || fail "left in the cache folder: $stray"
+stray=$(find "$work/limited-cache" 2>/dev/null)
+[ -z "$stray" ] && pass "nothing written in the cache folder" || fail "written in the cache folder: $stray"
 
 # The tools under the same limit: a database too large to write is an error of the command, with
 # its reason, and leaves nothing behind.

@@ -2,9 +2,9 @@
 // deleted, replaced, cut short, or made unreadable. The second read gives the text the file then
 // holds or the reader's default, never a crash or another row's text; a failed read drops the
 // shared objects; once the file is back the next read finds it again. No read writes anything.
-#include "settings/Settings.h"
 #include "localisation/Languages.h"
 #include "platform/jet/DatabaseWriter.h"
+#include "settings/Settings.h"
 #include "support/SettingsFixture.h"
 
 #include <gtest/gtest.h>
@@ -114,20 +114,12 @@ const Fault Faults[] = {
 class LanguageDatabaseFault : public testing::TestWithParam<Fault> {
 protected:
     void SetUp() override {
-        fs::create_directory(folder / "cache");
-        // The list of database versions found sound goes here, not into the user's cache.
-        savedCache = std::getenv("XDG_CACHE_HOME") ? std::getenv("XDG_CACHE_HOME") : "";
-        ::setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
         fs::create_directory(folder / "app");
         AppSettings.AppFolder = QString::fromStdString((folder / "app").string()) + '/';
         AppSettings.ProviderName = QStringLiteral("Microsoft.Jet.OLEDB.4.0");
     }
     void TearDown() override {
         DropLanguageDatabase();
-        if (savedCache.empty())
-            ::unsetenv("XDG_CACHE_HOME");
-        else
-            ::setenv("XDG_CACHE_HOME", savedCache.c_str(), 1);
         std::error_code ec;
         fs::permissions(folder / "app" / "languages.mdb", fs::perms::owner_all, ec);
     }
@@ -154,7 +146,6 @@ protected:
 
     testsupport::SettingsFixture settings{"orvane-faults"};
     const fs::path folder = settings.Folder();
-    std::string savedCache;
 };
 
 TEST_P(LanguageDatabaseFault, SecondReadGivesTheFilesTextOrTheDefaultAndTheThirdFindsItBack) {

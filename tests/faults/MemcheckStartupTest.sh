@@ -10,15 +10,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/app"
 cp "$bin/orvane" "$bin/languages.mdb" "$work/app/"
-export XDG_CACHE_HOME=$work/cache ORVANE_MACHINE_REG=$bin/machine.reg ORVANE_USER_REG=$work/no-user.reg
+export ORVANE_MACHINE_REG=$bin/machine.reg ORVANE_USER_REG=$work/no-user.reg
 export ORVANE_EXIT_WHEN_SHOWN=$work/shown QT_LOGGING_RULES=orvane.startup.debug=true
-
-# The provider checks a new database version in a child started from /proc/self/exe, which under
-# valgrind is valgrind itself, so the check would fail and the window stay untranslated. A first
-# start without valgrind remembers the version as sound, as any second start of the program does.
-"$work/app/orvane" 2>>"$work/log" || { echo "FAIL: the program does not start without valgrind"; exit 1; }
-grep -q "languages.mdb" "$work/cache/orvane/sound-databases" 2>/dev/null ||
-  { echo "FAIL: the database was not found sound"; exit 1; }
 
 # Children forked without exec (libdbus looking for a session bus) are copies of this process, not
 # programs of their own: their reports would repeat the parent's.
@@ -27,7 +20,7 @@ valgrind --tool=memcheck --error-exitcode=99 --child-silent-after-fork=yes --lea
   --log-file="$work/memcheck.log" "$work/app/orvane" 2>>"$work/log"
 status=$?
 grep -E 'ERROR SUMMARY|definitely lost:' "$work/memcheck.log"
-if [ "$status" != 0 ] || [ "$(grep -c . "$work/shown")" != 2 ] || [ "$(grep -c '^orvane.startup: window shown$' "$work/log")" != 2 ]; then
+if [ "$status" != 0 ] || [ "$(grep -c . "$work/shown")" != 1 ] || [ "$(grep -c '^orvane.startup: window shown$' "$work/log")" != 1 ]; then
   echo "FAIL: memcheck found errors or the program did not show its window (status $status)"
   cat "$work/memcheck.log"
   exit 1

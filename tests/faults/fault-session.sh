@@ -4,8 +4,6 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
 
-# Sound database versions are remembered here, not in the user's cache.
-export XDG_CACHE_HOME=$work/cache
 export ORVANE_USER_REG=$work/no-user.reg
 # Sanitizer builds start slower.
 patience=${ORVANE_FAULT_PATIENCE:-60}

@@ -107,7 +107,6 @@ registered=$("$work/wrapper/update-alternatives" --list orvane-languages | sed "
 # 4. The tool through its link: the version of the package, the database beside it sound.
 [ "$("$root/usr/bin/orvane-langdb" --version)" = "orvane-langdb $version" ] && pass "orvane-langdb --version" ||
   fail "orvane-langdb --version says '$("$root/usr/bin/orvane-langdb" --version 2>&1)'"
-export XDG_CACHE_HOME=$work/cache
 "$root/usr/bin/orvane-langdb" check "$root/opt/orvane/languages.mdb" >"$work/check.txt" 2>&1 &&
   pass "check of the installed database" || fail "check of the installed database: $(cat "$work/check.txt")"
 

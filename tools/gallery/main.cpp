@@ -25,10 +25,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSaveFile>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QSaveFile>
 #include <QTimer>
 
 #include <cstdio>
@@ -136,8 +136,9 @@ bool WriteOutput(const QString& file, const QByteArray& bytes) {
     const QFileInfo existing(file);
     if (file == QLatin1String("-") || (existing.exists() && !existing.isFile() && !existing.isDir())) {
         QFile out;
-        const bool opened = file == QLatin1String("-") ? out.open(stdout, QIODevice::WriteOnly)
-                                                       : (out.setFileName(file), out.open(QIODevice::WriteOnly));
+        const bool opened = file == QLatin1String("-")
+                                ? out.open(stdout, QIODevice::WriteOnly)
+                                : (out.setFileName(file), out.open(QIODevice::WriteOnly));
         return opened && out.write(bytes) == bytes.size() && out.flush();
     }
     QSaveFile out(file);
@@ -336,18 +337,23 @@ int main(int argc, char* argv[]) {
     AppSettings.AppTitle = QStringLiteral("Orvane Gallery");
     AppSettings.ProviderName = parser.value(QStringLiteral("provider"));
 
-    // The language database is languages.mdb in the application folder; a database of another name
-    // or place is reached through a link of that name in a folder of our own.
+    // The language database is languages.mdb in the application folder: a database of that name
+    // elsewhere makes its own folder the application folder, and one of another name is reached
+    // through a link of that name in a temporary folder of our own, the one file the gallery makes.
     AppSettings.AppFolder = ExecutableFolder();
     std::unique_ptr<QTemporaryDir> linkFolder;
     if (!parser.positionalArguments().isEmpty()) {
         const QFileInfo database(parser.positionalArguments().first());
         if (!database.isFile()) Refuse(QStringLiteral("no database at %1").arg(database.filePath()));
-        linkFolder = std::make_unique<QTemporaryDir>();
-        if (!linkFolder->isValid() ||
-            !QFile::link(database.absoluteFilePath(), linkFolder->filePath(QStringLiteral("languages.mdb"))))
-            Refuse(QStringLiteral("cannot make a temporary folder for %1").arg(database.filePath()));
-        AppSettings.AppFolder = linkFolder->path() + QLatin1Char('/');
+        if (database.fileName() == QStringLiteral("languages.mdb")) {
+            AppSettings.AppFolder = database.absolutePath() + QLatin1Char('/');
+        } else {
+            linkFolder = std::make_unique<QTemporaryDir>();
+            if (!linkFolder->isValid() || !QFile::link(database.absoluteFilePath(),
+                                                       linkFolder->filePath(QStringLiteral("languages.mdb"))))
+                Refuse(QStringLiteral("cannot make a temporary folder for %1").arg(database.filePath()));
+            AppSettings.AppFolder = linkFolder->path() + QLatin1Char('/');
+        }
     }
 
     const int page = IntegerOption(parser, QStringLiteral("page"), 0, 2);

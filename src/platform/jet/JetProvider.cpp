@@ -1,10 +1,8 @@
 #include "platform/jet/JetProvider.h"
 
 #include "platform/ado/DatabaseError.h"
-#include "platform/jet/FileCheck.h"
 #include "platform/jet/FileHeader.h"
 #include "platform/jet/OpenFile.h"
-#include "platform/jet/TableMemory.h"
 #include "settings/FileVersion.h"
 
 #include <QFile>
@@ -39,6 +37,7 @@ public:
     ado::Recordset Execute(const ado::Statement& statement) override {
         Refresh();
         Table& table = file_->GetTable(statement.table);
+        ReadRowsFor(table, statement);
         ado::Recordset result;
         if (statement.kind == ado::Statement::Kind::Count) {
             result.columns << statement.countAlias;
@@ -52,16 +51,17 @@ public:
             selected.push_back(c);
             result.columns << c->name;
         }
-        std::vector<MdbField> fields;
         auto addRow = [&](std::uint32_t ordinal) {
-            file_->ReadRow(table, table.rows[ordinal], fields);
+            const RowView fields = file_->ReadRow(table, table.rows[ordinal]);
             std::vector<FieldValue> row;
             row.reserve(selected.size());
-            for (const Column* c : selected) row.push_back(file_->Decode(*c, fields[c->index]));
+            for (const Column* c : selected)
+                row.push_back(file_->Decode(table, *c, fields));
             result.rows.push_back(std::move(row));
         };
         if (statement.where.empty()) {
-            for (std::uint32_t i = 0; i < table.rows.size(); ++i) addRow(i);
+            for (std::uint32_t i = 0; i < table.rows.size(); ++i)
+                addRow(i);
             return result;
         }
         // The first condition is answered by its column's index, the others row by row.
@@ -70,9 +70,9 @@ public:
             others.emplace_back(Checked(table, statement.where[k]), &statement.where[k].value);
         for (std::uint32_t i : Matches(table, statement.where.front())) {
             if (!others.empty()) {
-                file_->ReadRow(table, table.rows[i], fields);
+                const RowView fields = file_->ReadRow(table, table.rows[i]);
                 const bool all = std::all_of(others.begin(), others.end(), [&](const auto& o) {
-                    return ado::Matches(file_->Decode(*o.first, fields[o.first->index]), *o.second);
+                    return ado::Matches(file_->Decode(table, *o.first, fields), *o.second);
                 });
                 if (!all) continue;
             }
@@ -85,9 +85,11 @@ public:
         Refresh();
         std::vector<ado::TableSchema> tables;
         for (const QString& name : file_->UserTableNames()) {
-            const Table& t = file_->GetTable(name);
+            Table& t = file_->GetTable(name);
+            file_->ReadRows(t); // a table whose rows cannot be found fails here too
             ado::TableSchema schema{t.name, {}};
-            for (const Column& c : t.columns) schema.columns.push_back({c.name, TypeOf(c.type), c.size});
+            for (const Column& c : t.columns)
+                schema.columns.push_back({c.name, TypeOf(c.type), c.size});
             tables.push_back(std::move(schema));
         }
         return tables;
@@ -97,21 +99,36 @@ private:
     static ado::DataType TypeOf(ColumnType type) {
         using ado::DataType;
         switch (type) {
-        case ColumnType::Boolean: return DataType::Boolean;
-        case ColumnType::Byte: return DataType::Byte;
-        case ColumnType::Integer: return DataType::Integer;
-        case ColumnType::LongInteger: return DataType::LongInteger;
-        case ColumnType::Currency: return DataType::Currency;
-        case ColumnType::Single: return DataType::Single;
-        case ColumnType::Double: return DataType::Double;
-        case ColumnType::DateTime: return DataType::DateTime;
-        case ColumnType::Binary: return DataType::Binary;
-        case ColumnType::Text: return DataType::Text;
-        case ColumnType::LongBinary: return DataType::LongBinary;
-        case ColumnType::LongText: return DataType::LongText;
-        case ColumnType::Guid: return DataType::Guid;
-        case ColumnType::Numeric: return DataType::Numeric;
-        default: return DataType::Other;
+        case ColumnType::Boolean:
+            return DataType::Boolean;
+        case ColumnType::Byte:
+            return DataType::Byte;
+        case ColumnType::Integer:
+            return DataType::Integer;
+        case ColumnType::LongInteger:
+            return DataType::LongInteger;
+        case ColumnType::Currency:
+            return DataType::Currency;
+        case ColumnType::Single:
+            return DataType::Single;
+        case ColumnType::Double:
+            return DataType::Double;
+        case ColumnType::DateTime:
+            return DataType::DateTime;
+        case ColumnType::Binary:
+            return DataType::Binary;
+        case ColumnType::Text:
+            return DataType::Text;
+        case ColumnType::LongBinary:
+            return DataType::LongBinary;
+        case ColumnType::LongText:
+            return DataType::LongText;
+        case ColumnType::Guid:
+            return DataType::Guid;
+        case ColumnType::Numeric:
+            return DataType::Numeric;
+        default:
+            return DataType::Other;
         }
     }
 
@@ -123,7 +140,8 @@ private:
             file_.reset();
             if (error == ENOENT || error == ENOTDIR)
                 throw DatabaseError(QStringLiteral("database file not found: %1").arg(Path(path_)));
-            throw DatabaseError(QStringLiteral("cannot open %1: %2").arg(Path(path_), QString::fromStdString(FileErrorReason(error))));
+            throw DatabaseError(QStringLiteral("cannot open %1: %2")
+                                    .arg(Path(path_), QString::fromStdString(FileErrorReason(error))));
         }
         if (file_ && file_->Version() == *version) return;
         file_.reset();
@@ -131,36 +149,42 @@ private:
     }
 
     std::unique_ptr<OpenFile> OpenVersion(const FileVersion& version) {
-        QFile f(QFile::decodeName(path_.c_str()));
-        if (!f.open(QIODevice::ReadOnly))
-            throw DatabaseError(QStringLiteral("cannot open %1: %2").arg(Path(path_), f.errorString()));
-        const QByteArray start = f.read(PageSize);
-        f.close();
-        const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(start.constData()),
-                                                  static_cast<std::size_t>(start.size()));
-        const FileFormat format = DetectFormat(bytes);
-        switch (format) {
-        case FileFormat::NotAccess:
-            throw DatabaseError(QStringLiteral("%1 is not an Access database").arg(Path(path_)));
-        case FileFormat::AceEncrypted:
-            throw DatabaseError(QStringLiteral("%1 is encrypted; encrypted Access 2007 and later databases cannot be read")
-                                    .arg(Path(path_)));
-        case FileFormat::Ace:
-            if (!readsAce_)
-                throw DatabaseError(QStringLiteral("provider %1 does not support the format of %2 (Access 2007 or later)")
-                                        .arg(providerName_, Path(path_)));
-            break;
-        default: break;
-        }
-        if (!PasswordMatches(ReadHeaderFields(bytes), password_))
+        // The reader refuses what is not an Access file, or an encrypted one, from its header.
+        auto file = std::make_unique<OpenFile>(path_, version);
+        Reader& reader = file->File();
+        if (reader.Format() == FileFormat::Ace && !readsAce_)
+            throw DatabaseError(
+                QStringLiteral("provider %1 does not support the format of %2 (Access 2007 or later)")
+                    .arg(providerName_, Path(path_)));
+        if (!PasswordMatches(ReadHeaderFields(reader.Start()), password_))
             throw DatabaseError(QStringLiteral("not a valid password for %1").arg(Path(path_)));
-        // The header, the global usage map and the catalog's definition at least.
-        const std::size_t pageSize = format == FileFormat::Jet3 ? Jet3PageSize : PageSize;
-        if (static_cast<std::size_t>(version.Size) < 3 * pageSize)
-            throw DatabaseError(QStringLiteral("%1 is damaged: it is too short").arg(Path(path_)));
-        if (CheckOnce(path_, version) == CheckResult::Damaged)
-            throw DatabaseError(QStringLiteral("%1 is damaged and cannot be read").arg(Path(path_)));
-        return std::make_unique<OpenFile>(path_, version, format == FileFormat::Jet3);
+        reader.CheckWhole();
+        // A file whose tables cannot all be found is refused whole, whatever a statement asks.
+        reader.CheckStructure();
+        return file;
+    }
+
+    // The table's rows are found on its first use, in the same pass over its pages that builds the
+    // index the statement's first condition needs, when the statement is sound. Damage is reported
+    // before a mistake in the statement, whichever the statement is.
+    void ReadRowsFor(Table& table, const ado::Statement& statement) {
+        if (table.rowsRead) return;
+        const Column* indexed = nullptr;
+        if (statement.kind != ado::Statement::Kind::Count && !statement.where.empty()) {
+            try {
+                for (const QString& name : statement.columns)
+                    if (!table.Find(name)) throw DatabaseError(QString());
+                for (const auto& condition : statement.where)
+                    indexed = Checked(table, condition);
+                indexed = Checked(table, statement.where.front());
+            } catch (const DatabaseError&) {
+                indexed = nullptr;
+            }
+        }
+        if (indexed)
+            EnsureIndex(table, *indexed);
+        else
+            file_->ReadRows(table);
     }
 
     // The column a condition names, once its literal is known to suit it.
@@ -169,55 +193,85 @@ private:
         if (!c) throw DatabaseError(QStringLiteral("no column %1 in table %2").arg(where.column, table.name));
         const bool text = std::holds_alternative<QString>(where.value);
         if (!IsTextType(c->type) && !IsNumberType(c->type))
-            throw DatabaseError(QStringLiteral("column %1 of table %2 cannot be compared").arg(c->name, table.name));
+            throw DatabaseError(
+                QStringLiteral("column %1 of table %2 cannot be compared").arg(c->name, table.name));
         if (IsTextType(c->type) != text)
-            throw DatabaseError(QStringLiteral("type mismatch: column %1 of table %2 compared with %3")
-                                    .arg(c->name, table.name, text ? QStringLiteral("a text") : QStringLiteral("a number")));
+            throw DatabaseError(
+                QStringLiteral("type mismatch: column %1 of table %2 compared with %3")
+                    .arg(c->name, table.name, text ? QStringLiteral("a text") : QStringLiteral("a number")));
         return c;
     }
 
     // Fills an index of one column on its first use: each value's key, to the rows holding it.
-    template <typename Index, typename KeyOf>
-    Index& IndexOf(Table& table, const Column& c, std::unordered_map<std::size_t, Index>& indexes, KeyOf keyOf) {
-        auto [it, added] = indexes.try_emplace(c.index);
-        if (added) {
-            std::vector<MdbField> fields;
-            for (std::uint32_t i = 0; i < table.rows.size(); ++i) {
-                file_->ReadRow(table, table.rows[i], fields);
-                if (const auto key = keyOf(file_->Decode(c, fields[c.index]))) it->second[*key].push_back(i);
-            }
-            RememberTable(file_->VersionLine(), table);
+    // add(index, row, ordinal) files one row under its key.
+    template <typename Index, typename Add>
+    Index& IndexOf(Table& table, const Column& c, std::unordered_map<std::size_t, Index>& indexes, Add add) {
+        if (auto found = indexes.find(c.index); found != indexes.end()) return found->second;
+        // One pass over the table's pages, in the order of its rows; kept only once whole, so that
+        // a value that cannot be read fails this statement and the next alike.
+        Index index;
+        std::uint32_t ordinal = 0;
+        std::vector<RowPlace> places;
+        file_->File().ScanRows(table.def, [&](RowPlace place, const RowView& row) {
+            add(index, row, ordinal);
+            ++ordinal;
+            if (!table.rowsRead) places.push_back(place);
+        });
+        if (!table.rowsRead) {
+            table.rows = std::move(places);
+            table.rowsRead = true;
+        } else if (ordinal != table.rows.size()) {
+            throw DatabaseError(QStringLiteral("%1 changed while it was being read").arg(Path(path_)));
         }
-        return it->second;
+        return indexes.emplace(c.index, std::move(index)).first->second;
+    }
+
+    // The index of a column that can be compared, built on its first use.
+    void EnsureIndex(Table& table, const Column& c) {
+        if (IsTextType(c.type)) {
+            // Most keys are ASCII, folded in place into one buffer: no text made for each row.
+            QString folded;
+            IndexOf(table, c, table.textIndexes, [&](auto& index, const RowView& row, std::uint32_t ordinal) {
+                switch (file_->File().FoldedAsciiText(table.def, row, c.index, folded)) {
+                case Reader::Folded::Null:
+                    return;
+                case Reader::Folded::Done:
+                    index[folded].push_back(ordinal);
+                    return;
+                case Reader::Folded::NotAscii:
+                    break;
+                }
+                const FieldValue v = file_->Decode(table, c, row);
+                if (const auto* s = std::get_if<QString>(&v)) index[s->toCaseFolded()].push_back(ordinal);
+            });
+        } else if (IsIntegerType(c.type)) {
+            IndexOf(table, c, table.numberIndexes,
+                    [&](auto& index, const RowView& row, std::uint32_t ordinal) {
+                        const FieldValue v = file_->Decode(table, c, row);
+                        if (const auto* n = std::get_if<std::int64_t>(&v)) index[*n].push_back(ordinal);
+                    });
+        } else {
+            IndexOf(table, c, table.floatIndexes,
+                    [&](auto& index, const RowView& row, std::uint32_t ordinal) {
+                        const FieldValue v = file_->Decode(table, c, row);
+                        if (const auto* d = std::get_if<double>(&v)) index[*d].push_back(ordinal);
+                    });
+        }
     }
 
     const std::vector<std::uint32_t>& Matches(Table& table, const ado::Statement::Condition& where) {
         static const std::vector<std::uint32_t> none;
         const Column* c = Checked(table, where);
+        EnsureIndex(table, *c);
         auto find = [&](const auto& index, const auto& key) -> const std::vector<std::uint32_t>& {
             const auto found = index.find(key);
             return found == index.end() ? none : found->second;
         };
-        if (IsTextType(c->type)) {
-            const auto& index = IndexOf(table, *c, table.textIndexes, [](const FieldValue& v) {
-                const auto* s = std::get_if<QString>(&v);
-                return s ? std::optional(s->toCaseFolded()) : std::nullopt;
-            });
-            return find(index, std::get<QString>(where.value).toCaseFolded());
-        }
+        if (IsTextType(c->type))
+            return find(table.textIndexes.at(c->index), std::get<QString>(where.value).toCaseFolded());
         const std::int64_t number = std::get<std::int64_t>(where.value);
-        if (IsIntegerType(c->type)) {
-            const auto& index = IndexOf(table, *c, table.numberIndexes, [](const FieldValue& v) {
-                const auto* n = std::get_if<std::int64_t>(&v);
-                return n ? std::optional(*n) : std::nullopt;
-            });
-            return find(index, number);
-        }
-        const auto& index = IndexOf(table, *c, table.floatIndexes, [](const FieldValue& v) {
-            const auto* d = std::get_if<double>(&v);
-            return d ? std::optional(*d) : std::nullopt;
-        });
-        return find(index, static_cast<double>(number));
+        if (IsIntegerType(c->type)) return find(table.numberIndexes.at(c->index), number);
+        return find(table.floatIndexes.at(c->index), static_cast<double>(number));
     }
 
     QString providerName_;

@@ -1,12 +1,6 @@
 #include "platform/jet/Table.h"
 
-#include "platform/jet/Libmdb.h"
-
 namespace jet::detail {
-
-Table::~Table() {
-    if (def) mdb_free_tabledef(def);
-}
 
 const Column* Table::Find(const QString& column) const {
     for (const auto& c : columns)

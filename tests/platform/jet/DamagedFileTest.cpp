@@ -1,6 +1,6 @@
 // Damaged and changing files read through the data-access layer. libmdb trusts what it reads, so a
-// damaged file can crash or hang it; the provider reads each new version of a file in a child
-// process first. These tests run in-process on purpose: a crash or a hang here is a failure.
+// damaged file can crash or hang it; the provider reads with our own reader, which must refuse
+// such a file. These tests run in-process on purpose: a crash or a hang here is a failure.
 #include "platform/ado/Connection.h"
 #include "platform/ado/DatabaseError.h"
 #include "platform/jet/DatabaseWriter.h"

@@ -5,12 +5,11 @@
 #include <filesystem>
 #include <string>
 
-// A database whose two string tables are large enough for their row places and indexes to be kept
-// in the cache folder, and one small table.
+// A database with two string tables of thousands of rows, and one small table.
 namespace largedb {
 
 constexpr int Forms = 40;
-constexpr int RowsPerForm = 125; // 5,000 rows: large enough to be kept
+constexpr int RowsPerForm = 125; // 5,000 rows
 constexpr int Messages = 5000;
 
 inline std::u16string Text(const std::string& s) {
