@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <type_traits>
 #include <unordered_map>
 
 namespace jet {
@@ -35,6 +36,34 @@ public:
     }
 
     ado::Recordset Execute(const ado::Statement& statement) override {
+        return Guarded([&] { return Run(statement); });
+    }
+
+    std::vector<ado::TableSchema> Schema() override {
+        return Guarded([&] { return ReadSchema(); });
+    }
+
+private:
+    // What was read from a file cut short while it was read is void: the statement fails, and the
+    // next one opens the file anew.
+    template <typename Read> std::invoke_result_t<Read> Guarded(Read read) {
+        try {
+            auto result = read();
+            ThrowIfChanged();
+            return result;
+        } catch (const DatabaseError&) {
+            ThrowIfChanged();
+            throw;
+        }
+    }
+
+    void ThrowIfChanged() {
+        if (!file_ || !file_->File().ChangedWhileRead()) return;
+        file_.reset();
+        throw DatabaseError(QStringLiteral("%1 changed while it was read").arg(Path(path_)));
+    }
+
+    ado::Recordset Run(const ado::Statement& statement) {
         Refresh();
         Table& table = file_->GetTable(statement.table);
         ReadRowsFor(table, statement);
@@ -81,7 +110,7 @@ public:
         return result;
     }
 
-    std::vector<ado::TableSchema> Schema() override {
+    std::vector<ado::TableSchema> ReadSchema() {
         Refresh();
         std::vector<ado::TableSchema> tables;
         for (const QString& name : file_->UserTableNames()) {
@@ -158,9 +187,17 @@ private:
                     .arg(providerName_, Path(path_)));
         if (!PasswordMatches(ReadHeaderFields(reader.Start()), password_))
             throw DatabaseError(QStringLiteral("not a valid password for %1").arg(Path(path_)));
-        reader.CheckWhole();
-        // A file whose tables cannot all be found is refused whole, whatever a statement asks.
-        reader.CheckStructure();
+        try {
+            reader.CheckWhole();
+            // A file whose tables cannot all be found is refused whole, whatever a statement asks.
+            reader.CheckStructure();
+        } catch (const DatabaseError&) {
+            if (reader.ChangedWhileRead())
+                throw DatabaseError(QStringLiteral("%1 changed while it was read").arg(Path(path_)));
+            throw;
+        }
+        if (reader.ChangedWhileRead())
+            throw DatabaseError(QStringLiteral("%1 changed while it was read").arg(Path(path_)));
         return file;
     }
 

@@ -8,8 +8,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,6 +60,77 @@ constexpr std::uint32_t LastRowNumber = 1000;
 
 const Layout& LayoutOf(bool jet3) {
     return jet3 ? Jet3Layout : Jet4Layout;
+}
+
+// A mapped file can be cut short under the reader (a copy written over it in place), and touching a
+// page past its new end raises SIGBUS. The handler puts a page of zeros where that page was, which
+// the reader's checks take for damage, and marks the reader, which then says the file changed while
+// it was read. Faults elsewhere go to the handler there was before. Installed with the first
+// mapping, not before main.
+struct GuardedMapping {
+    std::atomic<std::uintptr_t> start{0};
+    std::atomic<std::uintptr_t> end{0};
+    std::atomic<std::atomic<bool>*> changed{nullptr};
+};
+constexpr int GuardSlots = 64;
+GuardedMapping guarded[GuardSlots];
+struct sigaction busBefore {};
+std::uintptr_t systemPageSize = 4096;
+std::once_flag busHandler;
+
+void OnBusError(int signal, siginfo_t* info, void* context) {
+    const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
+    for (GuardedMapping& m : guarded) {
+        const std::uintptr_t start = m.start.load(std::memory_order_acquire);
+        if (start == 0 || address < start || address >= m.end.load(std::memory_order_acquire)) continue;
+        void* page = reinterpret_cast<void*>(address & ~(systemPageSize - 1));
+        if (::mmap(page, systemPageSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) ==
+            MAP_FAILED)
+            break;
+        if (std::atomic<bool>* changed = m.changed.load(std::memory_order_acquire))
+            changed->store(true, std::memory_order_release);
+        return; // the read is made again, from the zeros
+    }
+    if ((busBefore.sa_flags & SA_SIGINFO) && busBefore.sa_sigaction) {
+        busBefore.sa_sigaction(signal, info, context);
+    } else if (!(busBefore.sa_flags & SA_SIGINFO) && busBefore.sa_handler != SIG_DFL &&
+               busBefore.sa_handler != SIG_IGN) {
+        busBefore.sa_handler(signal);
+    } else {
+        // The fault happens again on return, and ends the process as it would have.
+        struct sigaction standard {};
+        standard.sa_handler = SIG_DFL;
+        ::sigaction(SIGBUS, &standard, nullptr);
+    }
+}
+
+int GuardMapping(const void* start, std::size_t size, std::atomic<bool>* changed) {
+    std::call_once(busHandler, [] {
+        if (const long page = ::sysconf(_SC_PAGESIZE); page > 0)
+            systemPageSize = static_cast<std::uintptr_t>(page);
+        struct sigaction action {};
+        action.sa_sigaction = OnBusError;
+        action.sa_flags = SA_SIGINFO | SA_NODEFER;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGBUS, &action, &busBefore);
+    });
+    for (int i = 0; i < GuardSlots; ++i) {
+        std::uintptr_t free = 0;
+        // Claimed with a marker, filled, then opened to the handler.
+        if (!guarded[i].start.compare_exchange_strong(free, 1, std::memory_order_acq_rel)) continue;
+        guarded[i].end.store(reinterpret_cast<std::uintptr_t>(start) + size, std::memory_order_release);
+        guarded[i].changed.store(changed, std::memory_order_release);
+        guarded[i].start.store(reinterpret_cast<std::uintptr_t>(start), std::memory_order_release);
+        return i;
+    }
+    return -1; // every slot taken: the mapping goes unguarded
+}
+
+void ReleaseGuard(int slot) {
+    if (slot < 0) return;
+    guarded[slot].end.store(0, std::memory_order_release);
+    guarded[slot].changed.store(nullptr, std::memory_order_release);
+    guarded[slot].start.store(0, std::memory_order_release);
 }
 
 std::uint16_t Get16(const std::uint8_t* p) {
@@ -148,10 +222,12 @@ Reader::Reader(const std::string& path, const FileVersion& version) : name_(Path
         }
         bytes_ = static_cast<const std::uint8_t*>(map);
         mapped_ = true;
+        guard_ = GuardMapping(bytes_, size_, &changed_);
     }
     try {
         Init();
     } catch (...) {
+        ReleaseGuard(guard_);
         if (mapped_) ::munmap(const_cast<std::uint8_t*>(bytes_), size_);
         ::close(fd_);
         throw;
@@ -164,6 +240,7 @@ Reader::Reader(std::span<const std::uint8_t> bytes, QString name)
 }
 
 Reader::~Reader() {
+    ReleaseGuard(guard_);
     if (mapped_) ::munmap(const_cast<std::uint8_t*>(bytes_), size_);
     if (fd_ >= 0) ::close(fd_);
 }

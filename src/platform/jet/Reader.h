@@ -20,6 +20,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -160,6 +161,10 @@ public:
 
     [[noreturn]] void Damaged(const QString& what) const;
 
+    // Whether the mapped file was cut short while it was read (a copy written over it in place):
+    // the pages past its new end read as zeros from then on, and what was read from them is void.
+    bool ChangedWhileRead() const { return changed_.load(std::memory_order_acquire); }
+
 private:
     void Init();
     bool Crack(const TableDefinition& table, const std::uint8_t* page, std::uint32_t start,
@@ -190,6 +195,8 @@ private:
     mutable std::unordered_map<std::uint32_t, std::unique_ptr<std::uint8_t[]>> decoded_;
     bool catalogRead_ = false;
     std::vector<CatalogEntry> tables_;
+    std::atomic<bool> changed_{false};
+    int guard_ = -1; // the slot that guards the mapping, -1 for none
 };
 
 } // namespace jet

@@ -5,6 +5,7 @@
 #include "bench/LargeDatabase.h"
 #include "platform/ado/DatabaseError.h"
 #include "platform/jet/DatabaseWriter.h"
+#include "settings/FileVersion.h"
 #include "support/ExternalReaders.h"
 #include "support/TempDir.h"
 #include "support/WholeFile.h"
@@ -283,3 +284,23 @@ TEST(Reader, DamagedFilesAreRefused) {
 }
 
 } // namespace
+
+// A copy written over the file in place cuts it short under a reader that has it mapped: the pages
+// past the new end read as zeros, the reader says the file changed, and the process goes on.
+TEST(Reader, FileCutShortWhileMappedIsAChangeNotACrash) {
+    testsupport::TempDir dir;
+    const Small small = WriteSmall(dir.Path());
+    const auto version = CurrentVersion(small.file.string(), nullptr);
+    ASSERT_TRUE(version);
+    jet::Reader reader(small.file.string(), *version);
+    EXPECT_FALSE(reader.ChangedWhileRead());
+    fs::resize_file(small.file, jet::PageSize); // the header page only
+    try {
+        reader.CheckStructure();
+        for (const jet::CatalogEntry& entry : reader.Tables())
+            reader.ReadRows(reader.ReadDefinition(entry));
+    } catch (const ado::DatabaseError&) {
+        // what zeros make of a table is damage, and void anyway
+    }
+    EXPECT_TRUE(reader.ChangedWhileRead());
+}
