@@ -55,11 +55,8 @@ for target in "${targets[@]}"; do
   # AddressSanitizer's quarantine and size classes keep freed memory, so a long run grows towards
   # libFuzzer's default limit of 2 GB without any input taking much.
   options=(-max_len=8192 -rss_limit_mb=4096)
-  # Database files start at three pages of 4 KiB; the seeds are a few times that. The provider
-  # remembers each file version it has seen, which libFuzzer would take for a leak of every input
-  # and check at great cost; the sanitizer build's tests look for leaks in that code.
-  [ "$target" != access_file ] || options=(-max_len=131072 -rss_limit_mb=4096 -detect_leaks=0)
-  [ "$target" != reader ] || options=(-max_len=131072 -rss_limit_mb=4096)
+  # Database files start at three pages of 4 KiB; the seeds are a few times that.
+  [ "$target" != access_file ] && [ "$target" != reader ] || options=(-max_len=131072 -rss_limit_mb=4096)
   # libgettextpo leaks a little of its own on every read, which the suppressions name; they match
   # only whole stacks, and the library keeps no frame pointers to walk a stack by.
   environment=()

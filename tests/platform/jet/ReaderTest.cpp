@@ -134,6 +134,11 @@ Small WriteSmall(const fs::path& dir) {
     return {ReadAll(file), file};
 }
 
+// The first n bytes of the file alone.
+void CutTo(std::vector<std::uint8_t>& b, std::size_t n) {
+    if (n < b.size()) b.erase(b.begin() + static_cast<std::ptrdiff_t>(n), b.end());
+}
+
 void Put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint16_t v) {
     b.at(at) = static_cast<std::uint8_t>(v);
     b.at(at + 1) = static_cast<std::uint8_t>(v >> 8);
@@ -255,9 +260,9 @@ TEST(Reader, DamagedFilesAreRefused) {
              const std::size_t definition = m.rowsDefinition * page;
              b.at(definition + 63 + Get32(b, definition + 51) * 12 + 5) = 254; // Id, the first column
          }},
-        {"a file cut short", nullptr, [&](auto& b) { b.resize(b.size() - page); }},
-        {"a file ending within a page", nullptr, [&](auto& b) { b.resize(b.size() - 100); }},
-        {"a file of three pages", nullptr, [&](auto& b) { b.resize(3 * page); }},
+        {"a file cut short", nullptr, [&](auto& b) { CutTo(b, b.size() - page); }},
+        {"a file ending within a page", nullptr, [&](auto& b) { CutTo(b, b.size() - 100); }},
+        {"a file of three pages", nullptr, [&](auto& b) { CutTo(b, 3 * page); }},
         {"a catalog whose usage map is empty", nullptr, [&](auto& b) { Put32(b, 2 * page + 55, 0); }},
     };
     for (const auto& c : cases) {
