@@ -3,9 +3,10 @@
 # and each orvane-langdb command that only reads, each on a database version it has not seen, with
 # HOME, XDG_CACHE_HOME and TMPDIR pointing at empty folders that must stay empty, and the
 # database's and the program's folders as they were. Nor do they print anything on standard error
-# but the diagnostics a logging category asks for. Usage: NothingWrittenTest.sh BIN_DIR
+# but the diagnostics a logging category asks for. Usage: NothingWrittenTest.sh BIN_DIR SOURCE_DIR
 set -uo pipefail
 bin=$1
+sources=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -62,6 +63,10 @@ grep -q . "$work/hooks/out" || fail "the gallery showed no texts"
 run "orvane-langdb query" "$bin/orvane-langdb" query "$db" "select count(*) as n from FormStrings"
 grep -q '[0-9]' "$work/hooks/out" || fail "query gave no count"
 run "orvane-langdb check" "$bin/orvane-langdb" check "$db"
+# A folder of sources is checked as the database it builds, built in memory.
+cp -r "$sources" "$work/app/src"
+run "orvane-langdb check of a source folder" "$bin/orvane-langdb" check "$work/app/src"
+grep -q '^usable' "$work/hooks/out" || fail "check of the sources gave no verdict: $(head -c 400 "$work/hooks/out")"
 # These two report on standard error what they wrote.
 REPORTS=1 run "orvane-langdb export to standard output" "$bin/orvane-langdb" export "$db" FRENCH - --format po
 grep -q '^msgid' "$work/hooks/out" || fail "export wrote no PO file"

@@ -17,10 +17,11 @@
 #include "settings/WellKnownNames.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -28,6 +29,8 @@
 #include <ostream>
 #include <set>
 #include <string_view>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #ifndef ORVANE_VERSION
 #define ORVANE_VERSION "unknown"
@@ -111,7 +114,7 @@ const std::string DumpDetails =
 
 const std::string CheckDetails =
     std::string("FILE is a language database, or a folder of CSV sources, which is built into a\n"
-                "temporary database first and checked as that (a source that does not build is an error\n"
+                "database in memory first and checked as that (a source that does not build is an error\n"
                 "as for build); for sources it also lists, per language, each translation made from an\n"
                 "English text that has changed since (\"outdated\", from TranslationOrigins.csv, which\n"
                 "import writes).\n"
@@ -525,13 +528,19 @@ int RunCheck(const Arguments& args, const Output& output) {
     CheckReport report;
     if (std::filesystem::is_directory(given, ec)) {
         // A folder of CSV sources is checked as the database it builds, so that the report is the
-        // one the built file would get; a source that does not build fails as build fails.
-        QTemporaryDir work;
-        if (!work.isValid()) throw SourceError(given.string(), "cannot make a temporary folder to build in");
-        const std::filesystem::path built =
-            QFile::encodeName(work.filePath(QStringLiteral("check.mdb"))).toStdString();
+        // one the built file would get; a source that does not build fails as build fails. The
+        // database is built in memory: checking writes nothing.
+        const int memory = ::memfd_create("orvane-check", MFD_CLOEXEC);
+        if (memory < 0)
+            throw SourceError(given.string(), std::string("cannot build in memory: ") + std::strerror(errno));
+        const std::unique_ptr<int, void (*)(int*)> closer(new int(memory), [](int* fd) {
+            ::close(*fd);
+            delete fd;
+        });
+        const std::filesystem::path built = "/proc/self/fd/" + std::to_string(memory);
         BuildOptions build;
         build.password = options.password.toStdU16String();
+        build.memoryFile = memory;
         BuildLanguageDatabase(given, built, build);
         report = CheckLanguageDatabase(built, options, keys);
         report.file = given.string();

@@ -320,6 +320,7 @@ jet::WriterStats WriteLanguageDatabase(const LanguageSource& source, const fs::p
                                        const BuildOptions& options) {
     jet::WriterOptions writerOptions;
     writerOptions.password = options.password;
+    writerOptions.memoryFile = options.memoryFile;
     jet::DatabaseWriter writer(output, writerOptions);
     for (const Table& table : source.tables) {
         writer.BeginTable(table.name, table.columns);
@@ -335,9 +336,10 @@ BuildResult BuildLanguageDatabase(const fs::path& folder, const fs::path& output
                                   const BuildOptions& options) {
     // Cheap checks on the target first, so a mistyped output path fails before a long read.
     std::error_code ec;
-    if (fs::is_directory(output, ec)) throw SourceError(output.string(), "is a folder");
+    if (options.memoryFile < 0 && fs::is_directory(output, ec))
+        throw SourceError(output.string(), "is a folder");
     const fs::path parent = output.parent_path();
-    if (!parent.empty() && !fs::is_directory(parent, ec))
+    if (options.memoryFile < 0 && !parent.empty() && !fs::is_directory(parent, ec))
         throw SourceError(output.string(), "folder " + parent.string() + " does not exist");
     LanguageSource source = LoadLanguageSource(folder, options.progress);
     BuildResult result;

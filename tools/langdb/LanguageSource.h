@@ -91,6 +91,8 @@ struct BuildOptions {
     std::optional<std::string> deliver;
     // With deliver: write nothing when any text would fall back to English.
     bool strict = false;
+    // A file in memory to build into (jet::WriterOptions::memoryFile); output then only names it.
+    int memoryFile = -1;
 };
 
 // Writes the tables with jet::DatabaseWriter. On any error the target is left as it was.

@@ -166,8 +166,10 @@ public:
         // A regular file is replaced whole through a temporary file beside it; a stream (standard
         // output, a FIFO, a device) is written into once the database is complete.
         try {
-            output_ = ResolveOutput(target.string());
-            if (output_.kind == OutputTarget::Kind::Stream) {
+            if (options_.memoryFile >= 0) {
+                fd_ = options_.memoryFile;
+                tempPath_ = target;
+            } else if (output_ = ResolveOutput(target.string()); output_.kind == OutputTarget::Kind::Stream) {
                 fd_ = ::memfd_create("orvane-database", MFD_CLOEXEC);
                 if (fd_ < 0) throw WriteError(SystemError("cannot write " + target.string()));
                 tempPath_ = target;
@@ -196,7 +198,8 @@ public:
     }
 
     ~Impl() {
-        if (!file_ && fd_ >= 0) ::close(fd_); // a Replacement closes and removes its own
+        // A Replacement closes and removes its own; the caller keeps a memory file it gave.
+        if (!file_ && fd_ >= 0 && options_.memoryFile < 0) ::close(fd_);
     }
 
     void BeginTable(const std::u16string& name, std::vector<ColumnDef> columns) {
@@ -652,6 +655,10 @@ private:
             if (file_) {
                 file_->Commit(); // synced and checked, then renamed over the target
                 fd_ = -1;
+                committed_ = true;
+                return;
+            }
+            if (options_.memoryFile >= 0) {
                 committed_ = true;
                 return;
             }

@@ -41,6 +41,9 @@ struct WriterOptions {
     // Creation date stored in the header (days since 1899-12-30). Unset: SOURCE_DATE_EPOCH when
     // set, so that builds are reproducible, else the current time.
     std::optional<double> creationDate;
+    // A file in memory (memfd_create) to write the database into instead of the target, which then
+    // only names it in messages: nothing is created on disk. The caller keeps the descriptor.
+    int memoryFile = -1;
 };
 
 struct WriterStats {
