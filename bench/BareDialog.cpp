@@ -1,4 +1,5 @@
 // The baseline of the start-up benchmark: a bare Qt dialog of the main window's size.
+#include "frame/MainForm.h"
 #include "frame/Startup.h"
 
 #include <QApplication>
@@ -19,7 +20,7 @@ protected:
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     BareDialog dialog;
-    dialog.setFixedSize(443, 603);
+    dialog.setFixedSize(MainFormClientSize);
     dialog.setWindowTitle(QStringLiteral("Bare dialog"));
     dialog.show();
     return QApplication::exec();

@@ -1,24 +1,17 @@
 #include "frame/MainForm.h"
 
 #include "frame/CommandLine.h"
-#include "settings/Logging.h"
-#include "settings/Settings.h"
 #include "frame/RegistryLanguage.h"
 #include "frame/Startup.h"
 #include "localisation/FormTranslator.h"
 #include "localisation/Languages.h"
 #include "localisation/ProviderDetection.h"
 #include "platform/vcl/SysUtils.h"
+#include "settings/Logging.h"
+#include "settings/Settings.h"
 
 #include <QPalette>
 #include <QScreen>
-
-namespace {
-
-constexpr int ClientWidth = 443;
-constexpr int ClientHeight = 603;
-
-} // namespace
 
 TfrmMain::TfrmMain(TComponent* owner, const QStringList& parameters) : TfrmMain(owner, Designed{}) {
     FormCreate(parameters);
@@ -31,9 +24,9 @@ TfrmMain* TfrmMain::CreateDesigned(TComponent* owner) {
 TfrmMain::TfrmMain(TComponent* owner, Designed) : TForm(owner) {
     SetName(QStringLiteral("frmMain"));
     SetCaption(QStringLiteral("Orvane"));
-    Font()->SetName(QStringLiteral("MS Sans Serif"));
-    Font()->SetSize(8);
-    setFixedSize(ClientWidth, ClientHeight);
+    Font()->SetName(QString::fromLatin1(DesignFontName));
+    Font()->SetSize(DesignFontSize);
+    setFixedSize(MainFormClientSize);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, palette.color(QPalette::Button));
@@ -43,14 +36,14 @@ TfrmMain::TfrmMain(TComponent* owner, Designed) : TForm(owner) {
     ProgramIcon = new TImage(this);
     ProgramIcon->SetName(QStringLiteral("ProgramIcon"));
     ProgramIcon->SetAlign(alTop);
-    ProgramIcon->SetBounds(0, 0, ClientWidth, 72);
+    ProgramIcon->SetBounds(0, 0, MainFormClientSize.width(), 72);
     ProgramIcon->SetStretch(true);
     ProgramIcon->SetAutoSize(true);
 
     btClose = new TButton(this);
     btClose->SetName(QStringLiteral("btClose"));
     btClose->SetCaption(QStringLiteral("Close"));
-    btClose->SetBounds(ClientWidth - 75 - 8, ClientHeight - 22 - 8, 75, 22);
+    btClose->SetBounds(MainFormClientSize.width() - 75 - 8, MainFormClientSize.height() - 22 - 8, 75, 22);
     btClose->SetDefault(true);
     btClose->OnClick = [this](TComponent* sender) { btCloseClick(sender); };
     OnShow = [this](TComponent* sender) { FormShow(sender); };
@@ -91,4 +84,6 @@ void TfrmMain::FormShow(TComponent*) {
     }
 }
 
-void TfrmMain::btCloseClick(TComponent*) { close(); }
+void TfrmMain::btCloseClick(TComponent*) {
+    close();
+}

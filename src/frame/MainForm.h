@@ -4,7 +4,11 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 
+#include <QSize>
 #include <QStringList>
+
+// The main window's client area as designed; it keeps this size.
+inline constexpr QSize MainFormClientSize(443, 603);
 
 // The main window: the header picture across the top and the Close button. Creating it runs the
 // start-up sequence; showing it loads the header picture.

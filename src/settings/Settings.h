@@ -22,8 +22,8 @@ struct LanguageSettingsRecord {
     std::int32_t LanguageIndex = EnglishLanguageIndex;
     QString LanguageColumn = QString::fromLatin1(EnglishColumn);
     std::uint8_t FontCharset = 1;
-    QString FontName = QStringLiteral("MS Sans Serif");
-    std::int32_t FontSize = 8;
+    QString FontName = QString::fromLatin1(DesignFontName);
+    std::int32_t FontSize = DesignFontSize;
 };
 
 inline LanguageSettingsRecord LanguageSettings;

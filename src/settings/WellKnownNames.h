@@ -15,3 +15,8 @@ inline constexpr char AceProviderName[] = "Microsoft.ACE.OLEDB.12.0";
 // English is language number 3, and its texts are in this column of every table of texts.
 inline constexpr std::int32_t EnglishLanguageIndex = 3;
 inline constexpr char EnglishColumn[] = "ENGLISH_US";
+
+// The font the windows are designed in: a new font's, the main window's, and the one translated
+// windows are given while no language asks for another.
+inline constexpr char DesignFontName[] = "MS Sans Serif";
+inline constexpr std::int32_t DesignFontSize = 8;

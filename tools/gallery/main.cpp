@@ -5,6 +5,7 @@
 
 #include "frame/MainForm.h"
 #include "localisation/FormTranslator.h"
+#include "localisation/KeysFile.h"
 #include "localisation/LanguageLocaliser.h"
 #include "localisation/Languages.h"
 #include "platform/ado/DatabaseError.h"
@@ -119,15 +120,6 @@ const NamedForm* FindForm(const QString& name) {
     return nullptr;
 }
 
-// Quoted only when it holds a comma, a quote or a line break; quotes doubled.
-QByteArray CsvField(const QString& text) {
-    QByteArray field = text.toUtf8();
-    if (!field.contains(',') && !field.contains('"') && !field.contains('\r') && !field.contains('\n'))
-        return field;
-    field.replace('"', "\"\"");
-    return '"' + field + '"';
-}
-
 // Writes bytes to file, or to the standard output for "-". A regular file is written whole under a
 // temporary name and renamed into place, so that a failed write (a full disk, the file-size limit)
 // leaves what was there before and no part of the new one. A device or FIFO named is written to,
@@ -157,14 +149,12 @@ QByteArray PngOf(QWidget& window) {
 // The keys of every form as the language sources write their rows: UTF-8, LF line ends. The
 // gallery's MDI child comes with the gallery, whose translation reaches it.
 int WriteKeys(const QString& file) {
-    QByteArray csv = "FormName,ControlName,PropertyName,ClassName,Text\n";
+    QByteArray csv = KeysFileHeader();
     for (const NamedForm& named : Forms()) {
         if (QLatin1String(named.Name) == QLatin1String("frmGalleryChild")) continue;
         const std::unique_ptr<TForm> form(named.Create());
         for (const FormKey& key : CollectFormKeys(form.get()))
-            csv += CsvField(key.FormName) + ',' + CsvField(key.ControlName) + ',' +
-                   CsvField(key.PropertyName) + ',' + CsvField(key.ClassName) + ',' + CsvField(key.Text) +
-                   '\n';
+            csv += KeysFileRecord(key.FormName, key.ControlName, key.PropertyName, key.ClassName, key.Text);
     }
     if (!WriteOutput(file, csv)) Refuse(QStringLiteral("cannot write %1").arg(file));
     return 0;

@@ -2,6 +2,7 @@
 
 #include "langdb/Csv.h"
 #include "langdb/LanguageSource.h"
+#include "localisation/KeysFile.h"
 
 #include <algorithm>
 #include <array>
@@ -12,8 +13,7 @@ namespace langdb {
 
 namespace {
 
-constexpr std::array<std::string_view, 5> KeysColumns = {"FormName", "ControlName", "PropertyName",
-                                                         "ClassName", "Text"};
+constexpr const auto& KeysColumns = KeysFileColumns;
 
 // Classes that draw their caption as it is, '&' included (a data-aware text, a bar button, a
 // navigation link, a link label).

@@ -12,6 +12,8 @@
 // The owner (who destroys a component, and whose Components list it is in, in creation order) is
 // kept apart from the visual parent (where a control is shown, and whose font it may follow).
 
+#include "settings/WellKnownNames.h"
+
 #include <QObject>
 #include <QRect>
 #include <QString>
@@ -122,8 +124,8 @@ private:
     void Changed();
 
     std::uint8_t charset_ = 1; // the platform's default character set
-    QString name_ = QStringLiteral("MS Sans Serif");
-    int size_ = 8;
+    QString name_ = QString::fromLatin1(DesignFontName);
+    int size_ = DesignFontSize;
 };
 
 class TComponent {

@@ -1,5 +1,8 @@
 // orvane-langdb check: the report a translation team reads, and its exit status.
 #include "DatabaseFiles.h"
+#include "langdb/Csv.h"
+#include "langdb/Keys.h"
+#include "localisation/KeysFile.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -176,6 +179,37 @@ TEST(Check, ExitsWithOneWhenTheProgramCouldNotUseTheDatabase) {
 
 // A translation that drops or adds a placeholder of its English text formats the wrong arguments.
 // The sources are checked as a folder: check builds them first.
+// The keys file as orvane-gallery writes it reads back whole with check's reader, and an empty text
+// is written as an empty text, as the language sources write one, never as NULL.
+TEST(Check, ReadsTheKeysFileAsTheGalleryWritesIt) {
+    TempDir dir;
+    const std::vector<std::array<QString, 5>> written = {
+        {"frmMain", "btClose", "Caption", "TButton", "&Close"},
+        {"frmMain", "lbEmpty", "Caption", "TLabel", ""},
+        {"frmMain", "lbComma", "Hint", "TLabel", "a, b and \"c\""},
+        {"frmGallery", "rptSummary", "mvBody", "TfrxMemoView", "Zones\nEvents\r\nAlarms"},
+        {"Форма", "Кнопка", "Caption", "TButton", "确定"},
+    };
+    QByteArray bytes = KeysFileHeader();
+    for (const auto& k : written)
+        bytes += KeysFileRecord(k[0], k[1], k[2], k[3], k[4]);
+    test::WriteFile(dir / "keys.csv", bytes.toStdString());
+
+    const std::vector<FormKey> keys = ReadKeysFile(dir / "keys.csv");
+    ASSERT_EQ(keys.size(), written.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const auto& k = written[i];
+        EXPECT_EQ((std::array<QString, 5>{keys[i].form, keys[i].control, keys[i].property, keys[i].className,
+                                          keys[i].text}),
+                  k)
+            << i;
+    }
+    const std::vector<CsvRecord> records = ParseCsv("keys.csv", bytes.toStdString());
+    ASSERT_EQ(records.size(), written.size() + 1);
+    EXPECT_FALSE(records[2].fields[4].isNull) << "the empty text written as NULL";
+    EXPECT_EQ(bytes.left(bytes.indexOf('\n') + 1), "FormName,ControlName,PropertyName,ClassName,Text\n");
+}
+
 TEST(Check, ReportsTranslationsThatDropOrAddPlaceholders) {
     TempDir dir;
     test::WriteValidSource(dir.Path());
