@@ -35,7 +35,9 @@ for command in $commands; do
 done
 
 gallery=$(section "$(render orvane-gallery)" OPTIONS)
-for option in $("$bin/orvane-gallery" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+gallery_options=$("$bin/orvane-gallery" --help | grep -o -- '--[a-z][a-z-]*' | sort -u)
+[ -n "$gallery_options" ] || fail "orvane-gallery --help lists no options"
+for option in $gallery_options; do
   grep -q -- "^       $option\b" <<<"$gallery" || fail "orvane-gallery(1) does not describe $option"
 done
 
