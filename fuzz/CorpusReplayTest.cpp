@@ -10,22 +10,16 @@
 #include <fstream>
 #include <iterator>
 #include <ostream>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
-// The targets' LLVMFuzzerTestOneInput, renamed by the build so that all of them link into one test.
-extern "C" int OrvaneStatementFuzz(const std::uint8_t* data, std::size_t size);
-extern "C" int OrvaneConnectionStringFuzz(const std::uint8_t* data, std::size_t size);
-extern "C" int OrvaneHeaderFuzz(const std::uint8_t* data, std::size_t size);
-extern "C" int OrvaneAccessFileFuzz(const std::uint8_t* data, std::size_t size);
-extern "C" int OrvaneRegFileFuzz(const std::uint8_t* data, std::size_t size);
-extern "C" int OrvaneCommandLineFuzz(const std::uint8_t* data, std::size_t size);
-extern "C" int OrvaneIntegerTextFuzz(const std::uint8_t* data, std::size_t size);
-extern "C" int OrvaneCsvSourceFuzz(const std::uint8_t* data, std::size_t size);
-extern "C" int OrvanePoFuzz(const std::uint8_t* data, std::size_t size);
-extern "C" int OrvaneXliffFuzz(const std::uint8_t* data, std::size_t size);
-extern "C" int OrvaneTranslationOriginsFuzz(const std::uint8_t* data, std::size_t size);
-extern "C" int OrvaneReaderDiffFuzz(const std::uint8_t* data, std::size_t size);
+// The targets' LLVMFuzzerTestOneInput, renamed by the build so that all of them link into one test;
+// FuzzTargets.inc is generated from the list in fuzz/CMakeLists.txt.
+#define ORVANE_FUZZ_TARGET(name, entry) extern "C" int entry(const std::uint8_t* data, std::size_t size);
+#include "FuzzTargets.inc"
+#undef ORVANE_FUZZ_TARGET
 
 namespace {
 
@@ -67,16 +61,55 @@ TEST_P(CorpusReplay, EveryInputPasses) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fuzz, CorpusReplay,
-    testing::Values(Target{"statement", OrvaneStatementFuzz},
-                    Target{"connection_string", OrvaneConnectionStringFuzz},
-                    Target{"header", OrvaneHeaderFuzz}, Target{"access_file", OrvaneAccessFileFuzz},
-                    Target{"reg_file", OrvaneRegFileFuzz}, Target{"command_line", OrvaneCommandLineFuzz},
-                    Target{"integer_text", OrvaneIntegerTextFuzz}, Target{"csv_source", OrvaneCsvSourceFuzz},
-                    Target{"po", OrvanePoFuzz}, Target{"xliff", OrvaneXliffFuzz},
-                    Target{"translation_origins", OrvaneTranslationOriginsFuzz},
-                    Target{"reader", OrvaneReaderDiffFuzz}),
-    [](const testing::TestParamInfo<Target>& info) { return std::string(info.param.name); });
+const std::vector<Target>& Targets() {
+#define ORVANE_FUZZ_TARGET(name, entry) Target{#name, entry},
+    static const std::vector<Target> targets{
+#include "FuzzTargets.inc"
+    };
+#undef ORVANE_FUZZ_TARGET
+    return targets;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fuzz, CorpusReplay, testing::ValuesIn(Targets()),
+                         [](const testing::TestParamInfo<Target>& info) {
+                             return std::string(info.param.name);
+                         });
+
+std::set<std::string> TargetNames() {
+    std::set<std::string> names;
+    for (const Target& target : Targets())
+        names.insert(target.name);
+    return names;
+}
+
+// Every target has a corpus, and every corpus folder belongs to a target: a folder whose target was
+// renamed would otherwise stop being replayed without anyone noticing.
+TEST(FuzzTargets, CorpusFoldersAreTheTargets) {
+    std::set<std::string> folders;
+    for (const auto& entry : std::filesystem::directory_iterator(ORVANE_FUZZ_CORPUS))
+        if (entry.is_directory()) folders.insert(entry.path().filename().string());
+    EXPECT_EQ(folders, TargetNames());
+}
+
+// README's "Fuzzing" section names each target as `name`, and no other name in parentheses.
+TEST(FuzzTargets, ReadmeNamesEveryTarget) {
+    std::ifstream in(std::filesystem::path(ORVANE_SOURCE_DIR) / "README.md");
+    ASSERT_TRUE(in) << "README.md not found under " << ORVANE_SOURCE_DIR;
+    std::string section;
+    bool inside = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("## "))
+            inside = line == "## Fuzzing";
+        else if (inside)
+            section += line + "\n";
+    }
+    ASSERT_FALSE(section.empty()) << "README.md has no \"## Fuzzing\" section";
+    std::set<std::string> named;
+    static const std::regex quoted(R"(\(`([a-z_]+)`[:)])");
+    for (auto it = std::sregex_iterator(section.begin(), section.end(), quoted); it != std::sregex_iterator();
+         ++it)
+        named.insert((*it)[1].str());
+    EXPECT_EQ(named, TargetNames());
+}
 
 } // namespace

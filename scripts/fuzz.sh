@@ -3,8 +3,7 @@
 #
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
 #
-# TARGET is statement, connection_string, header, access_file, reader, reg_file, command_line,
-# integer_text, csv_source, po, xliff or translation_origins (default: all); each runs for SECONDS (default 60). Builds
+# TARGET is a target fuzz/CMakeLists.txt adds (default: all); each runs for SECONDS (default 60). Builds
 # with clang into ${ORVANE_FUZZ_BUILD_DIR:-build-fuzz} (-DORVANE_FUZZ=ON, no tests) and runs every target on a
 # working copy of fuzz/corpus/<target>/ kept in that folder, so inputs found on one run seed the next
 # and the committed corpus stays as it is. An input that makes a target fail is saved under
@@ -14,8 +13,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${ORVANE_FUZZ_BUILD_DIR:-$root/build-fuzz}
-all_targets=(statement connection_string header access_file reader reg_file command_line integer_text csv_source
-  po xliff translation_origins)
+# The targets, in the order fuzz/CMakeLists.txt adds them.
+mapfile -t all_targets < <(sed -n 's/^orvane_add_fuzz_target(\([a-z_]*\) .*/\1/p' "$root/fuzz/CMakeLists.txt")
+[ ${#all_targets[@]} -gt 0 ] || { echo "fuzz.sh: no targets found in fuzz/CMakeLists.txt" >&2; exit 2; }
 
 seconds=60
 if [ $# -gt 0 ] && [[ $1 =~ ^[0-9]+$ ]]; then

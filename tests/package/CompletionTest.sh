@@ -81,5 +81,17 @@ for command in $commands; do
   [ "$actual" = "$expected" ] || fail "$command --: offered '$actual', its help lists '$expected'"
 done
 
+# The completion's own tables against the tool's help: the commands in the order --help lists them,
+# and per command which options take a value (help: "--name VALUE"), since the completion skips
+# that value when it counts the arguments.
+listed=$(sed -n "s/^ *local commands='\(.*\)'$/\1/p" "$completion")
+[ "$listed" = "$(echo $commands)" ] || fail "the completion's commands are '$listed', --help lists '$(echo $commands)'"
+for command in $commands; do
+  expected=$("$tool" "$command" --help | grep -oP '^  \K--[a-z-]+(?= ([A-Z_]+|[a-z]+\|[a-z]+)( |$))' | sort -u | tr '\n' ' ')
+  row=$(grep -E "^ *([a-z-]+ \| )*$command( \| [a-z-]+)*\) values=" "$completion")
+  actual=$(sed -n "s/.* values='\{0,1\}\([^' ]*\( [^' ]*\)*\)'\{0,1\} flags=.*/\1/p" <<<"$row" | tr ' ' '\n' | sed '/^$/d' | sort -u | tr '\n' ' ')
+  [ "$actual" = "$expected" ] || fail "$command: the completion takes '$actual' with a value, its help '$expected'"
+done
+
 [ "$failures" = 0 ] && echo "all completion checks passed"
 exit "$failures"

@@ -22,6 +22,11 @@ for command in $commands; do
     fail "orvane-langdb(1) has no entry for '$command'"
     continue
   fi
+  # The entry starts with the synopsis the tool's help gives (quotes as the shell reads them), so that
+  # the arguments, their order and the value names agree; it may go on with more options.
+  synopsis=$("$bin/orvane-langdb" --help | sed -n "s/^  \($command .*\)/\1/p" | tr -d '"')
+  [[ "$entry" == "       $synopsis" || "$entry" == "       $synopsis "* ]] ||
+    fail "orvane-langdb(1): '$command' reads '${entry#       }', its help '$synopsis'"
   # Every option of the command stands in its synopsis line.
   for option in $("$bin/orvane-langdb" "$command" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
     [ "$option" = --help ] && continue
@@ -30,7 +35,9 @@ for command in $commands; do
 done
 
 gallery=$(section "$(render orvane-gallery)" OPTIONS)
-for option in $("$bin/orvane-gallery" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+gallery_options=$("$bin/orvane-gallery" --help | grep -o -- '--[a-z][a-z-]*' | sort -u)
+[ -n "$gallery_options" ] || fail "orvane-gallery --help lists no options"
+for option in $gallery_options; do
   grep -q -- "^       $option\b" <<<"$gallery" || fail "orvane-gallery(1) does not describe $option"
 done
 

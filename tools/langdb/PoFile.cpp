@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <strings.h>
@@ -272,7 +273,7 @@ bool AcceptedCharset(const std::string& charset) {
 // Which entry it takes for the header cannot be told reliably before it reads a malformed file, so
 // it is kept from converting at all: gettext reads the switch it has for old PO files from the
 // environment at each header. The charset is checked after the read, and only UTF-8 is taken.
-// The environment is process-wide: files are read on one thread at a time.
+// The environment is process-wide: LibraryRead takes the library for one read at a time.
 class BytesAsTheyAre {
 public:
     BytesAsTheyAre() {
@@ -304,6 +305,39 @@ std::string Charset(const char* header) {
     charset.erase(std::find_if(charset.begin(), charset.end(), [](char c) { return c == ';' || c == ' '; }),
                   charset.end());
     return charset;
+}
+
+// The one way to the library's reader and writer, with what it needs worked around: it reads and
+// writes by file name only (a memory file), and reads with the charset switch set. The switch is an
+// environment variable, so reads, and the writes that share the library with them, go one at a time.
+std::mutex libraryInUse;
+
+// The library's reading of data; problems name path.
+PoFilePtr LibraryRead(const std::string& path, const std::string& data) {
+    const std::lock_guard lock(libraryInUse);
+    MemoryFile memory(path);
+    memory.Write(data);
+    ProblemScope problems(path, memory.Name());
+    PoFilePtr file = [&] {
+        const BytesAsTheyAre raw;
+        return PoFilePtr(po_file_read(memory.Name().c_str(), &Handler));
+    }();
+    problems.ThrowIfAny();
+    if (!file) throw SourceError(path, std::string("cannot read: ") + std::strerror(errno));
+    return file;
+}
+
+// The bytes the library writes for file; problems name path.
+std::string LibraryWrite(po_file_t file, const std::string& path) {
+    const std::lock_guard lock(libraryInUse);
+    MemoryFile memory(path);
+    {
+        ProblemScope problems(path, memory.Name());
+        if (!po_file_write(file, memory.Name().c_str(), &Handler))
+            throw SourceError(path, std::string("cannot write: ") + std::strerror(errno));
+        problems.ThrowIfAny();
+    }
+    return memory.Read();
 }
 
 } // namespace
@@ -485,15 +519,7 @@ void WritePo(const TranslationCatalogue& catalogue, const fs::path& output, cons
         }
     }
 
-    MemoryFile memory(output.string());
-    {
-        ProblemScope problems(output.string(), memory.Name());
-        if (!po_file_write(file.get(), memory.Name().c_str(), &Handler))
-            throw SourceError(output.string(), std::string("cannot write: ") + std::strerror(errno));
-        problems.ThrowIfAny();
-    }
-    const std::string bytes = memory.Read();
-    WriteAtomically(output, bytes);
+    WriteAtomically(output, LibraryWrite(file.get(), output.string()));
 }
 
 namespace {
@@ -501,15 +527,7 @@ namespace {
 // The messages of a PO files bytes, read by the library; a charset other than UTF-8 and text that
 // is not UTF-8 are refused.
 PoFilePtr ParsePo(const std::string& path, const std::string& data) {
-    MemoryFile memory(path);
-    memory.Write(data);
-    ProblemScope problems(path, memory.Name());
-    PoFilePtr file = [&] {
-        const BytesAsTheyAre raw;
-        return PoFilePtr(po_file_read(memory.Name().c_str(), &Handler));
-    }();
-    problems.ThrowIfAny();
-    if (!file) throw SourceError(path, std::string("cannot read: ") + std::strerror(errno));
+    PoFilePtr file = LibraryRead(path, data);
     if (const char* header = DomainHeader(file.get())) {
         const std::string charset = Charset(header);
         const std::vector<std::size_t> lines = MsgidLines(data);
