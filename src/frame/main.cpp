@@ -4,9 +4,12 @@
 #include "platform/jet/JetProvider.h"
 #include "settings/FileSizeLimit.h"
 #include "settings/Logging.h"
+#include "settings/ScopedInstall.h"
 
 #include <QApplication>
 #include <QScreen>
+
+#include <optional>
 
 int main(int argc, char* argv[]) {
     // A file written past the size limit fails like any other write, and the program goes on.
@@ -16,7 +19,7 @@ int main(int argc, char* argv[]) {
     jet::InstallProviders();
     // Before the first form: forms that translate themselves ask the installed localiser.
     LanguageLocaliser localiser;
-    InstallLocaliser(&localiser);
+    std::optional<ScopedInstall<TLocaliser*>> installed(std::in_place, InstallLocaliser, &localiser);
     QApplication::setApplicationName(QStringLiteral("orvane"));
     // Closing the main window ends the program.
     QApplication::setQuitOnLastWindowClosed(true);
@@ -32,6 +35,6 @@ int main(int argc, char* argv[]) {
     window.show();
     const int status = QApplication::exec();
     frmMain = nullptr;
-    InstallLocaliser(nullptr);
+    installed.reset();
     return status;
 }

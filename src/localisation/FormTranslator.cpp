@@ -1,8 +1,6 @@
 #include "localisation/FormTranslator.h"
 
-#include "settings/Logging.h"
 #include "localisation/Languages.h"
-#include "settings/WellKnownNames.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/DatabaseError.h"
 #include "platform/packs/DBGridEh.h"
@@ -14,6 +12,8 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
+#include "settings/Logging.h"
+#include "settings/WellKnownNames.h"
 
 #include <vector>
 
@@ -86,8 +86,9 @@ struct KeySink {
 struct Translation {
     const FormStrings* Strings; // null while collecting
     bool ApplyFonts;
-    TStringList& Scratch;    // the list-by-name rule's copy of a component's entries
-    KeySink* Keys = nullptr; // set while collecting: no row is read and nothing is changed
+    TStringList& Scratch;                     // the list-by-name rule's copy of a component's entries
+    KeySink* Keys = nullptr;                  // set while collecting: no row is read and nothing is changed
+    const LanguageContext* Context = nullptr; // the fonts and language while translating
 
     // Looks the key up; when found, hands the text to apply. While collecting, records the key
     // with the text current() reads from the component instead.
@@ -114,42 +115,42 @@ QString PublishedText(const TComponent& component, const QString& property) {
     return component.Object()->property(property.toLatin1().constData()).toString();
 }
 
-void FormFontRule(TFont& font, bool applyFonts) {
-    font.SetCharset(LanguageSettings.FontCharset);
+void FormFontRule(const LanguageContext& context, TFont& font, bool applyFonts) {
+    font.SetCharset(context.FontCharset);
     if (!applyFonts) return;
-    font.SetName(LanguageSettings.FontName);
-    font.SetSize(LanguageSettings.FontSize);
+    font.SetName(context.FontName);
+    font.SetSize(context.FontSize);
 }
 
 // Face and minimum size: a size above the language's is kept.
-void RaiseFont(TFont& font) {
-    font.SetName(LanguageSettings.FontName);
-    if (font.Size() < LanguageSettings.FontSize) font.SetSize(LanguageSettings.FontSize);
+void RaiseFont(const LanguageContext& context, TFont& font) {
+    font.SetName(context.FontName);
+    if (font.Size() < context.FontSize) font.SetSize(context.FontSize);
 }
 
-void ControlFontRule(TControl& control, bool applyFonts) {
+void ControlFontRule(const LanguageContext& context, TControl& control, bool applyFonts) {
     // A new character set makes the font the control's own; one its parent already gave it leaves
     // the control following the parent's font, and so the form's.
-    control.Font()->SetCharset(LanguageSettings.FontCharset);
+    control.Font()->SetCharset(context.FontCharset);
     if (!applyFonts || control.ParentFont()) return;
-    RaiseFont(*control.Font());
+    RaiseFont(context, *control.Font());
 }
 
-void GridFontRule(TFont& font, TFont& titleFont, bool applyFonts) {
-    font.SetCharset(LanguageSettings.FontCharset);
-    titleFont.SetCharset(LanguageSettings.FontCharset);
+void GridFontRule(const LanguageContext& context, TFont& font, TFont& titleFont, bool applyFonts) {
+    font.SetCharset(context.FontCharset);
+    titleFont.SetCharset(context.FontCharset);
     if (!applyFonts) return;
-    RaiseFont(font);
-    RaiseFont(titleFont);
+    RaiseFont(context, font);
+    RaiseFont(context, titleFont);
 }
 
 // The Chinese languages get a face that has their characters whatever the language's own face is.
-void ManagerFontRule(TFont& font, bool applyFonts) {
-    font.SetCharset(LanguageSettings.FontCharset);
+void ManagerFontRule(const LanguageContext& context, TFont& font, bool applyFonts) {
+    font.SetCharset(context.FontCharset);
     if (!applyFonts) return;
-    const int index = LanguageSettings.LanguageIndex;
-    font.SetName(index == 1 || index == 2 ? QStringLiteral("微软雅黑") : LanguageSettings.FontName);
-    font.SetSize(LanguageSettings.FontSize);
+    const int index = context.LanguageIndex;
+    font.SetName(index == 1 || index == 2 ? QStringLiteral("微软雅黑") : context.FontName);
+    font.SetSize(context.FontSize);
 }
 
 // A component that claims a class name but is not of that class fails like a missing property.
@@ -229,17 +230,17 @@ void ManagerFont(TComponent& c, const Translation& t) {
     // Fonts are no keys: a collecting walk only checks the class, as the translation would.
     auto* manager = dynamic_cast<TdxManager*>(&c);
     TFont& font = manager ? *manager->Font() : *As<TControl>(c, "control").Font();
-    if (!t.Keys) ManagerFontRule(font, t.ApplyFonts);
+    if (!t.Keys) ManagerFontRule(*t.Context, font, t.ApplyFonts);
 }
 
 void ControlFont(TComponent& c, const Translation& t) {
     TControl& control = As<TControl>(c, "control");
-    if (!t.Keys) ControlFontRule(control, t.ApplyFonts);
+    if (!t.Keys) ControlFontRule(*t.Context, control, t.ApplyFonts);
 }
 
 void GridFont(TComponent& c, const Translation& t) {
     auto& grid = As<TDBGridEh>(c, "grid");
-    if (!t.Keys) GridFontRule(*grid.Font(), *grid.TitleFont(), t.ApplyFonts);
+    if (!t.Keys) GridFontRule(*t.Context, *grid.Font(), *grid.TitleFont(), t.ApplyFonts);
 }
 
 void CaptionAndHintByName(TComponent& c, const Translation& t) {
@@ -249,7 +250,7 @@ void CaptionAndHintByName(TComponent& c, const Translation& t) {
 
 void ControlCaptionAndHint(TComponent& c, const Translation& t) {
     TControl& control = As<TControl>(c, "control");
-    if (!t.Keys) ControlFontRule(control, t.ApplyFonts);
+    if (!t.Keys) ControlFontRule(*t.Context, control, t.ApplyFonts);
     CaptionAndHintOf(control, t);
 }
 
@@ -372,7 +373,7 @@ void Report(TComponent& report, const Translation& t) {
         t.Strings->GetFormString(report.Name(), object.Name(), found, text);
         if (object.ClassName() != QLatin1String("TfrxMemoView")) continue;
         auto& memo = As<TfrxMemoView>(object, "memo view");
-        memo.Font()->SetCharset(LanguageSettings.FontCharset);
+        memo.Font()->SetCharset(t.Context->FontCharset);
         if (found) memo.Memo()->SetText(text);
     }
 }
@@ -390,12 +391,40 @@ const RuleRow RuleRows[] = {
     {ControlFont, {"TDBText"}},
     {GridFont, {"TDBGridEh"}},
     {CaptionAndHintByName,
-     {"TAction", "TMenuItem", "TToolButton", "TSpeedButton", "TGroupBox", "TTabSheet", "TBitBtn",
-      "TStaticText", "TRadioButton", "TDBCheckBox", "TDataSetInsert", "TDataSetDelete", "TDataSetEdit",
-      "TDataSetPost", "TDataSetCancel", "TdxDockPanel", "TdxBarSubItem", "TdxBarLargeButton", "TdxBarEdit",
-      "TColorButton", "TcxLabel", "TcxButton", "TdxNavBarGroup", "TdxNavBarItem", "TcxBarEditItem",
-      "TcxTabSheet", "TdxRibbonBackstageViewGalleryItem", "TdxRibbonBackstageViewTabSheet", "TwwCheckBox",
-      "TwwRadioButton", "TdxBarButton", "TdxBarStatic", "TdxBarDateCombo", "TdxBarSpinEdit"}},
+     {"TAction",
+      "TMenuItem",
+      "TToolButton",
+      "TSpeedButton",
+      "TGroupBox",
+      "TTabSheet",
+      "TBitBtn",
+      "TStaticText",
+      "TRadioButton",
+      "TDBCheckBox",
+      "TDataSetInsert",
+      "TDataSetDelete",
+      "TDataSetEdit",
+      "TDataSetPost",
+      "TDataSetCancel",
+      "TdxDockPanel",
+      "TdxBarSubItem",
+      "TdxBarLargeButton",
+      "TdxBarEdit",
+      "TColorButton",
+      "TcxLabel",
+      "TcxButton",
+      "TdxNavBarGroup",
+      "TdxNavBarItem",
+      "TcxBarEditItem",
+      "TcxTabSheet",
+      "TdxRibbonBackstageViewGalleryItem",
+      "TdxRibbonBackstageViewTabSheet",
+      "TwwCheckBox",
+      "TwwRadioButton",
+      "TdxBarButton",
+      "TdxBarStatic",
+      "TdxBarDateCombo",
+      "TdxBarSpinEdit"}},
     {ControlCaptionAndHint, {"TLabel", "TButton", "TCheckBox", "TPanel"}},
     {CaptionByName, {"TwwFilterDialog", "TwwLocateDialog", "TdxRibbonTab", "TdxBar"}},
     {DisplayLabelByName,
@@ -463,17 +492,24 @@ QString FormStatement(const QString& column, const QString& formName) {
 } // namespace
 
 void TranslateForm(int languageIndex, TForm* form, bool applyFonts) {
-    const QString column = LanguageSettings.LanguageColumn;
+    // The number given is passed on to the MDI children; the rules read the records' own.
+    static_cast<void>(languageIndex);
+    TranslateForm(ProgramLanguageContext(), form, applyFonts);
+}
+
+void TranslateForm(const LanguageContext& context, TForm* form, bool applyFonts) {
+    LanguageDatabase& database = *context.Database;
+    const QString column = context.LanguageColumn;
     // Before anything is read, so that the form has its font even when nothing can be.
-    FormFontRule(*form->Font(), applyFonts);
-    EnsureLanguageDatabase();
+    FormFontRule(context, *form->Font(), applyFonts);
+    database.Ensure();
     TStringList scratch;
     try {
         const QString name = form->Name();
-        RunLanguageQuery(FormStatement(column, name));
+        database.Run(FormStatement(column, name));
         {
-            const FormStrings strings(LanguageQuery()->Result(), column, name);
-            const Translation translation{&strings, applyFonts, scratch};
+            const FormStrings strings(database.Query()->Result(), column, name);
+            const Translation translation{&strings, applyFonts, scratch, nullptr, &context};
             bool found = false;
             QString text;
             strings.GetFormString(name, QStringLiteral("Caption"), found, text);
@@ -483,12 +519,12 @@ void TranslateForm(int languageIndex, TForm* form, bool applyFonts) {
             ApplyClassRules(*form, translation);
         }
         // Closed before the children's calls, which run queries of their own on it.
-        LanguageQuery()->Close();
+        database.Query()->Close();
         const int children = form->MDIChildCount();
         for (int i = 0; i < children; ++i)
-            TranslateForm(languageIndex, form->MDIChildren(i), true);
+            TranslateForm(context, form->MDIChildren(i), true);
     } catch (...) {
-        DropLanguageDatabase();
+        database.Drop();
     }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 class TForm;
+struct LanguageContext;
 
 // Gives a form the user's language while it is being created: the form's font first, then its
 // caption and hint and the components it owns, each by the rule for its exact class name, from
@@ -16,6 +17,8 @@ class TForm;
 // applyFonts false writes character sets only. A failure ends the form's translation where it
 // happened, keeps what was set, drops the language database and is never reported.
 void TranslateForm(int languageIndex, TForm* form, bool applyFonts);
+// The same with the context's database, column, language and fonts instead of the records'.
+void TranslateForm(const LanguageContext& context, TForm* form, bool applyFonts);
 
 // One key a form looks up in FormStrings, with the class of the component that asks for it and
 // the text the property holds now: the designer's English on a form not yet translated.
@@ -54,7 +57,8 @@ public:
                          QString& text) const;
 
 private:
-    const std::vector<ado::FieldValue>* FindRow(const QString& controlName, const QString& propertyName) const;
+    const std::vector<ado::FieldValue>* FindRow(const QString& controlName,
+                                                const QString& propertyName) const;
 
     const ado::Recordset& rows_;
     QString formName_;

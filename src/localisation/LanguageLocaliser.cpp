@@ -5,9 +5,12 @@
 #include "settings/Settings.h"
 
 void LanguageLocaliser::Translate(TForm& form) {
-    TranslateForm(LanguageSettings.LanguageIndex, &form, true);
+    if (context_)
+        TranslateForm(*context_, &form, true);
+    else
+        TranslateForm(LanguageSettings.LanguageIndex, &form, true);
 }
 
 QString LanguageLocaliser::MessageText(std::uint32_t stringId) {
-    return GetMessageString(stringId);
+    return context_ ? GetMessageString(*context_, stringId) : GetMessageString(stringId);
 }

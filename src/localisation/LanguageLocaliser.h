@@ -1,12 +1,22 @@
 #pragma once
 
+#include "localisation/Languages.h"
 #include "platform/vcl/Localiser.h"
 
-// The component model's localiser over the language database: forms through TranslateForm with
-// the user's language and fonts, notices through GetMessageString. Both read LanguageSettings at
-// each call, so a language chosen after installation counts.
+#include <optional>
+#include <utility>
+
+// The component model's localiser over the language database: forms through TranslateForm,
+// notices through GetMessageString. The program's reads LanguageSettings at each call, so a
+// language chosen after installation counts; one made with a context reads that context instead.
 class LanguageLocaliser : public TLocaliser {
 public:
+    LanguageLocaliser() = default;
+    explicit LanguageLocaliser(LanguageContext context) : context_(std::move(context)) {}
+
     void Translate(TForm& form) override;
     QString MessageText(std::uint32_t stringId) override;
+
+private:
+    std::optional<LanguageContext> context_;
 };

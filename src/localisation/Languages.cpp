@@ -5,13 +5,7 @@
 #include "settings/Logging.h"
 #include "settings/Settings.h"
 
-namespace {
-
-// Process-wide handles, empty at start; never freed at exit.
-ado::Connection* connection = nullptr;
-ado::Query* query = nullptr;
-
-} // namespace
+#include <utility>
 
 QString LanguageDatabasePath() {
     return AppSettings.AppFolder + QStringLiteral("languages.mdb");
@@ -40,15 +34,73 @@ void ConfigureLanguageQuery(ado::Query& q, ado::Connection* c) {
     q.Lock = ado::LockType::ReadOnly;
 }
 
+LanguageDatabase::LanguageDatabase(std::function<QString()> connectionString)
+    : connectionString_(std::move(connectionString)) {}
+
+LanguageDatabase::LanguageDatabase(const QString& path, const QString& providerName, const QString& password)
+    : connectionString_(
+          [text = ado::ConnectionString::Compose(providerName, path, password)] { return text; }) {}
+
+LanguageDatabase::~LanguageDatabase() {
+    Drop();
+}
+
+void LanguageDatabase::Ensure() {
+    if (!connection_) {
+        connection_ = new ado::Connection;
+        connection_->ConnectionString = connectionString_();
+        connection_->LoginPrompt = false;
+        connection_->Mode = ado::ConnectMode::Read;
+    }
+    if (!query_) {
+        query_ = new ado::Query;
+        ConfigureLanguageQuery(*query_, connection_);
+    }
+}
+
+void LanguageDatabase::Run(const QString& statement) {
+    RunStatement(*query_, statement);
+}
+
+void LanguageDatabase::Drop() {
+    try {
+        if (query_) query_->SetConnection(nullptr);
+        delete query_;
+    } catch (...) {
+    }
+    query_ = nullptr;
+    if (connection_) connection_->Close();
+    delete connection_;
+    connection_ = nullptr;
+}
+
+bool LanguageDatabase::Read(const QString& statement, const std::function<void(ado::Query&)>& read) {
+    Ensure();
+    try {
+        Run(statement);
+        read(*query_);
+        query_->Close();
+        return true;
+    } catch (...) {
+        Drop();
+        return false;
+    }
+}
+
+LanguageDatabase& ProgramLanguageDatabase() {
+    // Process-wide, made on first use and never freed at exit.
+    static auto* database =
+        new LanguageDatabase([] { return LanguageConnectionString(AppSettings.ProviderName); });
+    return *database;
+}
+
+LanguageContext ProgramLanguageContext() {
+    return {&ProgramLanguageDatabase(),   LanguageSettings.LanguageColumn, LanguageSettings.LanguageIndex,
+            LanguageSettings.FontCharset, LanguageSettings.FontName,       LanguageSettings.FontSize};
+}
+
 void EnsureLanguageDatabase() {
-    if (!connection) {
-        connection = new ado::Connection;
-        ConfigureLanguageConnection(*connection, AppSettings.ProviderName);
-    }
-    if (!query) {
-        query = new ado::Query;
-        ConfigureLanguageQuery(*query, connection);
-    }
+    ProgramLanguageDatabase().Ensure();
 }
 
 void RunStatement(ado::Query& q, const QString& statement) {
@@ -66,42 +118,26 @@ void RunStatement(ado::Query& q, const QString& statement) {
 }
 
 void RunLanguageQuery(const QString& statement) {
-    RunStatement(*query, statement);
+    ProgramLanguageDatabase().Run(statement);
 }
 
 void DropLanguageDatabase() {
-    try {
-        if (query) query->SetConnection(nullptr);
-        delete query;
-    } catch (...) {
-    }
-    query = nullptr;
-    if (connection) connection->Close();
-    delete connection;
-    connection = nullptr;
+    ProgramLanguageDatabase().Drop();
 }
 
 ado::Connection* LanguageConnection() {
-    return connection;
+    return ProgramLanguageDatabase().Connection();
 }
 ado::Query* LanguageQuery() {
-    return query;
+    return ProgramLanguageDatabase().Query();
 }
 
 LanguageDatabaseState CurrentLanguageDatabaseState() {
-    if (!connection || !query) return LanguageDatabaseState::Absent;
-    return connection->Connected() ? LanguageDatabaseState::Open : LanguageDatabaseState::Ready;
+    const LanguageDatabase& database = ProgramLanguageDatabase();
+    if (!database.Connection() || !database.Query()) return LanguageDatabaseState::Absent;
+    return database.Connection()->Connected() ? LanguageDatabaseState::Open : LanguageDatabaseState::Ready;
 }
 
 bool ReadLanguageDatabase(const QString& statement, const std::function<void(ado::Query&)>& read) {
-    EnsureLanguageDatabase();
-    try {
-        RunLanguageQuery(statement);
-        read(*query);
-        query->Close();
-        return true;
-    } catch (...) {
-        DropLanguageDatabase();
-        return false;
-    }
+    return ProgramLanguageDatabase().Read(statement, read);
 }

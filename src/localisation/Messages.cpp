@@ -3,26 +3,35 @@
 #include "localisation/Languages.h"
 
 QString MessageStatement(std::uint32_t stringId) {
+    return MessageStatement(ProgramLanguageContext(), stringId);
+}
+
+QString MessageStatement(const LanguageContext& context, std::uint32_t stringId) {
     // The language index, not the column, decides whether English is read as well: with the column
     // at ENGLISH_US the statement for any index but 3 names it twice.
-    QString statement = QStringLiteral("select ") + LanguageSettings.LanguageColumn;
-    if (LanguageSettings.LanguageIndex != EnglishLanguageIndex)
+    QString statement = QStringLiteral("select ") + context.LanguageColumn;
+    if (context.LanguageIndex != EnglishLanguageIndex)
         statement += QStringLiteral(", ") + QLatin1StringView(EnglishColumn);
     statement += QStringLiteral(" from MessageStrings where StringID=") + QString::number(stringId);
     return statement;
 }
 
 QString GetMessageString(std::uint32_t stringId) {
-    const QString column = LanguageSettings.LanguageColumn;
-    const bool english = LanguageSettings.LanguageIndex == EnglishLanguageIndex;
+    return GetMessageString(ProgramLanguageContext(), stringId);
+}
+
+QString GetMessageString(const LanguageContext& context, std::uint32_t stringId) {
+    const QString column = context.LanguageColumn;
+    const bool english = context.LanguageIndex == EnglishLanguageIndex;
     // Nothing is kept between notices: each one reads the file as it is now, so a database deleted
     // or replaced under the running program is what the very next notice sees.
     QString text;
-    ReadLanguageDatabase(MessageStatement(stringId), [&](ado::Query& query) {
+    context.Database->Read(MessageStatement(context, stringId), [&](ado::Query& query) {
         if (query.RecordCount() <= 0) return;
         // Of two columns of the same name, the first is read.
         text = query.FieldByName(column).AsString();
-        if (!english && text.isEmpty()) text = query.FieldByName(QString::fromLatin1(EnglishColumn)).AsString();
+        if (!english && text.isEmpty())
+            text = query.FieldByName(QString::fromLatin1(EnglishColumn)).AsString();
     });
     // A failed read returns what was held when it failed.
     return text;

@@ -1,13 +1,15 @@
 #include "localisation/ProviderDetection.h"
 
-#include "settings/Logging.h"
-#include "settings/Settings.h"
 #include "localisation/Languages.h"
 #include "platform/ado/Connection.h"
 #include "platform/registry/Registry.h"
 #include "platform/vcl/Dialogs.h"
+#include "settings/Logging.h"
+#include "settings/Settings.h"
 
 #include <QCoreApplication>
+
+#include <utility>
 
 bool TestOleDbProvider(const QString& providerName) {
     auto connection = std::make_unique<ado::Connection>();
@@ -27,7 +29,9 @@ bool TestOleDbProvider(const QString& providerName) {
     return passed;
 }
 
-ProviderDetectionPlatform& ProviderDetection() {
+namespace {
+
+ProviderDetectionPlatform& InstalledPlatform() {
     static ProviderDetectionPlatform platform{
         [](const QString& key) -> std::optional<QString> {
             // In the program's own view: under WOW64 only the 32-bit registration is seen.
@@ -43,13 +47,27 @@ ProviderDetectionPlatform& ProviderDetection() {
             qCDebug(lcStartup).noquote() << "warning" << text;
             MessageDlgWithCaption(caption, text, mtWarning, {mbOK});
         },
-        [] { QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection); },
+        [] {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
+                                      Qt::QueuedConnection);
+        },
     };
     return platform;
 }
 
+} // namespace
+
+const ProviderDetectionPlatform& ProviderDetection() {
+    return InstalledPlatform();
+}
+
+ProviderDetectionPlatform InstallProviderDetection(ProviderDetectionPlatform platform) {
+    return std::exchange(InstalledPlatform(), std::move(platform));
+}
+
 QString DetectOleDbProvider() {
-    auto& p = ProviderDetection();
+    // A copy: what it calls may install another platform meanwhile.
+    const ProviderDetectionPlatform p = ProviderDetection();
     QString result = JetProviderName;
     if (const auto jet = p.ReadClassKeyDefault(JetClassKey)) {
         if (p.Probe(*jet))

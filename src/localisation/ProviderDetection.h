@@ -31,4 +31,7 @@ struct ProviderDetectionPlatform {
     std::function<bool(const QString& providerName)> Probe = TestOleDbProvider;
 };
 
-ProviderDetectionPlatform& ProviderDetection();
+// The installed platform: by default the system registry, MessageDlg's path and the event loop.
+const ProviderDetectionPlatform& ProviderDetection();
+// Installs platform and returns the one it replaces (see ScopedInstall).
+ProviderDetectionPlatform InstallProviderDetection(ProviderDetectionPlatform platform);

@@ -32,13 +32,22 @@ void SaveWhole(const QString& destination, const QByteArray& bytes) {
 } // namespace
 
 QString ResourceFileStatement(const QString& resourceName) {
-    return QStringLiteral("select ") + LanguageSettings.LanguageColumn +
+    return ResourceFileStatement(ProgramLanguageContext(), resourceName);
+}
+
+QString ResourceFileStatement(const LanguageContext& context, const QString& resourceName) {
+    return QStringLiteral("select ") + context.LanguageColumn +
            QStringLiteral(" from ResourceFiles where ResourceName=") + TextLiteral(resourceName);
 }
 
 QString ExtractResourceFile(const QString& resourceName, const QString& destination) {
-    const QString column = LanguageSettings.LanguageColumn;
-    ReadLanguageDatabase(ResourceFileStatement(resourceName), [&](ado::Query& query) {
+    return ExtractResourceFile(ProgramLanguageContext(), resourceName, destination);
+}
+
+QString ExtractResourceFile(const LanguageContext& context, const QString& resourceName,
+                            const QString& destination) {
+    const QString column = context.LanguageColumn;
+    context.Database->Read(ResourceFileStatement(context, resourceName), [&](ado::Query& query) {
         if (query.RecordCount() <= 0) return;
         const ado::Field value = query.FieldByName(column);
         if (!value.IsNull()) SaveWhole(destination, value.AsBytes());

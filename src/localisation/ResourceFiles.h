@@ -2,6 +2,8 @@
 
 #include <QString>
 
+struct LanguageContext;
+
 // Writes the file stored for resourceName in the LanguageColumn of ResourceFiles to destination and
 // returns destination, whatever happened. There is no fallback to ENGLISH_US: no row or a NULL
 // writes nothing. A stored value, also one of length 0, is written byte for byte; the caller tests
@@ -16,6 +18,10 @@
 // (a column that holds no binary data among them) or of the write, drops the language database and
 // is not reported.
 QString ExtractResourceFile(const QString& resourceName, const QString& destination);
+// The same from the context's column and database.
+QString ExtractResourceFile(const LanguageContext& context, const QString& resourceName,
+                            const QString& destination);
 
 // The statement ExtractResourceFile reads the stored file with.
 QString ResourceFileStatement(const QString& resourceName);
+QString ResourceFileStatement(const LanguageContext& context, const QString& resourceName);

@@ -6,7 +6,9 @@
 #include "support/LogCapture.h"
 #include "support/MessageBoxRecorder.h"
 
+#include "settings/ScopedInstall.h"
 #include <QGuiApplication>
+
 #include <QRegularExpression>
 
 namespace {
@@ -15,17 +17,8 @@ using jet::ColumnType;
 
 class LanguageLocaliserTest : public LanguageFolderTest {
 protected:
-    void SetUp() override {
-        LanguageFolderTest::SetUp();
-        previous = InstallLocaliser(&localiser);
-    }
-    void TearDown() override {
-        InstallLocaliser(previous);
-        LanguageFolderTest::TearDown();
-    }
-
     LanguageLocaliser localiser;
-    TLocaliser* previous = nullptr;
+    const ScopedInstall<TLocaliser*> installed{InstallLocaliser, &localiser};
 };
 
 TEST_F(LanguageLocaliserTest, LocateDialogTakesItsTextsAndNoticeFromTheDatabase) {

@@ -1,7 +1,8 @@
 // Which provider the program settles on, for each way the machine can be set up.
-#include "settings/Settings.h"
-#include "localisation/Languages.h"
 #include "localisation/ProviderDetection.h"
+#include "localisation/Languages.h"
+#include "settings/ScopedInstall.h"
+#include "settings/Settings.h"
 #include "support/FakeProvider.h"
 #include "support/FakeRegistry.h"
 #include "support/MessageBoxRecorder.h"
@@ -35,15 +36,39 @@ TEST(DetectOleDbProvider, TriesTheRegisteredProviderThenTheOtherName) {
         bool warned;
     } cases[] = {
         {"Jet key, its provider works", {{JetClassKey, Other}}, {Other}, {Other}, Other, false},
-        {"Jet key fails, ACE works", {{JetClassKey, Other}}, {AceProviderName}, {Other, AceProviderName}, AceProviderName, false},
+        {"Jet key fails, ACE works",
+         {{JetClassKey, Other}},
+         {AceProviderName},
+         {Other, AceProviderName},
+         AceProviderName,
+         false},
         {"Jet key, both fail", {{JetClassKey, Other}}, {}, {Other, AceProviderName}, JetProviderName, false},
-        {"Jet key without default value", {{JetClassKey, ""}}, {AceProviderName}, {"", AceProviderName}, AceProviderName, false},
-        {"both keys: the ACE key is not looked at", {{JetClassKey, JetProviderName}, {AceClassKey, Other}}, {Other},
-         {JetProviderName, AceProviderName}, JetProviderName, false},
+        {"Jet key without default value",
+         {{JetClassKey, ""}},
+         {AceProviderName},
+         {"", AceProviderName},
+         AceProviderName,
+         false},
+        {"both keys: the ACE key is not looked at",
+         {{JetClassKey, JetProviderName}, {AceClassKey, Other}},
+         {Other},
+         {JetProviderName, AceProviderName},
+         JetProviderName,
+         false},
         {"only the ACE key, working", {{AceClassKey, Other}}, {Other}, {Other}, Other, false},
-        {"only the ACE key fails, Jet works", {{AceClassKey, Other}}, {JetProviderName}, {Other, JetProviderName}, JetProviderName, false},
+        {"only the ACE key fails, Jet works",
+         {{AceClassKey, Other}},
+         {JetProviderName},
+         {Other, JetProviderName},
+         JetProviderName,
+         false},
         {"no key, Jet works", {}, {JetProviderName}, {JetProviderName}, JetProviderName, false},
-        {"no key, ACE works", {}, {AceProviderName}, {JetProviderName, AceProviderName}, AceProviderName, false},
+        {"no key, ACE works",
+         {},
+         {AceProviderName},
+         {JetProviderName, AceProviderName},
+         AceProviderName,
+         false},
         {"no key, nothing works", {}, {}, {JetProviderName, AceProviderName}, JetProviderName, true},
     };
     for (const auto& c : cases) {
@@ -51,8 +76,7 @@ TEST(DetectOleDbProvider, TriesTheRegisteredProviderThenTheOtherName) {
         QStringList probes;
         testsupport::MessageBoxRecorder recorder; // the warning box, shown through MessageDlg
         int terminated = 0;
-        auto& p = ProviderDetection();
-        const auto saved = p;
+        auto p = ProviderDetection();
         AppSettings.AppTitle = QStringLiteral("Orvane");
         p.ReadClassKeyDefault = [&](const QString& key) -> std::optional<QString> {
             const auto it = c.classKeys.find(key);
@@ -63,8 +87,10 @@ TEST(DetectOleDbProvider, TriesTheRegisteredProviderThenTheOtherName) {
             return c.working.contains(name);
         };
         p.Terminate = [&] { ++terminated; };
-        const QString result = DetectOleDbProvider();
-        p = saved;
+        const QString result = [&] {
+            const ScopedInstall<ProviderDetectionPlatform> installed(InstallProviderDetection, p);
+            return DetectOleDbProvider();
+        }();
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(probes, c.probes);
         EXPECT_EQ(recorder.boxes, Boxes(c.warned));
@@ -89,7 +115,7 @@ TEST(TestOleDbProvider, PassesWhenTheDatabaseAnswersTheCount) {
     EXPECT_FALSE(TestOleDbProvider(fake.Name())); // no database yet
     fake.FailOpens(std::nullopt);
     fake.Add({"Other", {{"A", ado::DataType::LongInteger}}, {}});
-    EXPECT_FALSE(TestOleDbProvider(fake.Name())); // no Languages table
+    EXPECT_FALSE(TestOleDbProvider(fake.Name()));                              // no Languages table
     fake.Add({"Languages", {{"LanguageID", ado::DataType::LongInteger}}, {}}); // empty passes
     EXPECT_TRUE(TestOleDbProvider(fake.Name()));
     fake.FailStatements("the disk is gone");
@@ -137,15 +163,16 @@ TEST(DetectOleDbProvider, ClassKeyWithANumberForItsDefaultValueNamesNoProvider) 
     FakeRegistry registry;
     registry.Key(RootKey::ClassesRoot, JetClassKey).Set("@", FakeRegistry::DWord(1));
     QStringList probes;
-    auto& p = ProviderDetection();
-    const auto saved = p;
+    auto p = ProviderDetection();
     p.Probe = [&](const QString& name) {
         probes << name;
         return name == AceProviderName; // what TestOleDbProvider gives for "" is its own test's
     };
     p.ShowWarning = [](const QString&, const QString&) { ADD_FAILURE() << "warning shown"; };
-    const QString result = DetectOleDbProvider();
-    p = saved;
+    const QString result = [&] {
+        const ScopedInstall<ProviderDetectionPlatform> installed(InstallProviderDetection, p);
+        return DetectOleDbProvider();
+    }();
     EXPECT_EQ(probes, (QStringList{QString(), AceProviderName}));
     EXPECT_EQ(result, AceProviderName);
 }
@@ -226,15 +253,16 @@ TEST(DetectOleDbProvider, FindsTheThirtyTwoBitClassKeysOfAnExportFromSixtyFourBi
         QStringList probes;
         testsupport::MessageBoxRecorder recorder; // the warning box, shown through MessageDlg
         int terminated = 0;
-        auto& p = ProviderDetection();
-        const auto saved = p;
+        auto p = ProviderDetection();
         p.Probe = [&](const QString& name) {
             probes << name;
             return TestOleDbProvider(name);
         };
         p.Terminate = [&] { ++terminated; };
-        const QString result = DetectOleDbProvider();
-        p = saved;
+        const QString result = [&] {
+            const ScopedInstall<ProviderDetectionPlatform> installed(InstallProviderDetection, p);
+            return DetectOleDbProvider();
+        }();
         ::unsetenv("ORVANE_MACHINE_REG");
         ::unsetenv("ORVANE_USER_REG");
         EXPECT_EQ(result, JetProviderName);

@@ -6,6 +6,7 @@
 #include "platform/vcl/Components.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Localiser.h"
+#include "settings/ScopedInstall.h"
 
 #include <QString>
 
@@ -26,8 +27,7 @@ struct FormText {
 class FakeLocaliser : public TLocaliser {
 public:
     FakeLocaliser(std::vector<FormText> formTexts, std::map<std::uint32_t, QString> notices)
-        : formTexts_(std::move(formTexts)), notices_(std::move(notices)), previous_(InstallLocaliser(this)) {}
-    ~FakeLocaliser() override { InstallLocaliser(previous_); }
+        : formTexts_(std::move(formTexts)), notices_(std::move(notices)) {}
     FakeLocaliser(const FakeLocaliser&) = delete;
     FakeLocaliser& operator=(const FakeLocaliser&) = delete;
 
@@ -65,7 +65,7 @@ private:
 
     std::vector<FormText> formTexts_;
     std::map<std::uint32_t, QString> notices_;
-    TLocaliser* previous_;
+    const ScopedInstall<TLocaliser*> installed_{InstallLocaliser, this};
 };
 
 } // namespace testsupport

@@ -33,23 +33,32 @@ std::optional<QStringList> Split(const QString& path) {
     return parts;
 }
 
-QString Folded(const QStringList& parts) { return parts.join(u'\\').toCaseFolded(); }
+QString Folded(const QStringList& parts) {
+    return parts.join(u'\\').toCaseFolded();
+}
 
-QString ValueName(const QString& name) { return name == u"@" ? QString() : name.toCaseFolded(); }
+QString ValueName(const QString& name) {
+    return name == u"@" ? QString() : name.toCaseFolded();
+}
 
 // The stores a key goes into: false the 64-bit view, true the 32-bit one.
 std::vector<bool> ViewsOf(FakeRegistry::Views views) {
     switch (views) {
-    case FakeRegistry::Views::Only32: return {true};
-    case FakeRegistry::Views::Only64: return {false};
-    case FakeRegistry::Views::Both: break;
+    case FakeRegistry::Views::Only32:
+        return {true};
+    case FakeRegistry::Views::Only64:
+        return {false};
+    case FakeRegistry::Views::Both:
+        break;
     }
     return {false, true};
 }
 
 } // namespace
 
-Value FakeRegistry::String(const QString& text) { return {ValueType::String, Utf16Le(text) + QByteArray(2, '\0')}; }
+Value FakeRegistry::String(const QString& text) {
+    return {ValueType::String, Utf16Le(text) + QByteArray(2, '\0')};
+}
 
 Value FakeRegistry::ExpandString(const QString& text) {
     return {ValueType::ExpandString, Utf16Le(text) + QByteArray(2, '\0')};
@@ -68,7 +77,9 @@ Value FakeRegistry::DWord(std::uint32_t number) {
     return {ValueType::DWord, data};
 }
 
-Value FakeRegistry::Raw(ValueType type, const QByteArray& data) { return {type, data}; }
+Value FakeRegistry::Raw(ValueType type, const QByteArray& data) {
+    return {type, data};
+}
 
 FakeRegistry::KeyFiller& FakeRegistry::KeyFiller::Set(const QString& name, const Value& value) {
     for (const bool view32 : ViewsOf(In))
@@ -76,13 +87,14 @@ FakeRegistry::KeyFiller& FakeRegistry::KeyFiller::Set(const QString& name, const
     return *this;
 }
 
-FakeRegistry::FakeRegistry() : Previous(registry::SetSystemRegistry(this)) {}
+FakeRegistry::FakeRegistry() = default;
 
-FakeRegistry::~FakeRegistry() { registry::SetSystemRegistry(Previous); }
+FakeRegistry::~FakeRegistry() = default;
 
 FakeRegistry::KeyFiller FakeRegistry::Key(RootKey root, const QString& path, Views views) {
     const auto parts = Split(path);
-    if (!parts || parts->isEmpty()) throw std::invalid_argument("not a key below a root: " + path.toStdString());
+    if (!parts || parts->isEmpty())
+        throw std::invalid_argument("not a key below a root: " + path.toStdString());
     for (const bool view32 : ViewsOf(views))
         for (qsizetype depth = 1; depth <= parts->size(); ++depth)
             Keys.try_emplace({root, view32, Folded(parts->first(depth))});

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/registry/Registry.h"
+#include "settings/ScopedInstall.h"
 
 #include <QString>
 #include <QStringList>
@@ -34,7 +35,9 @@ public:
         // An empty name or "@" is the default value.
         KeyFiller& Set(const QString& name, const registry::Value& value);
         KeyFiller& Set(const QString& name, const QString& text) { return Set(name, String(text)); }
-        KeyFiller& Set(const QString& name, const char* text) { return Set(name, String(QString::fromUtf8(text))); }
+        KeyFiller& Set(const QString& name, const char* text) {
+            return Set(name, String(QString::fromUtf8(text)));
+        }
 
     private:
         friend class FakeRegistry;
@@ -63,8 +66,9 @@ public:
     // As the Registry interface asks: names without regard to letter case, one trailing backslash
     // allowed, an empty path the root, which always opens. HKEY_CLASSES_ROOT is a root of its own
     // here; the merging of the user's and the machine's classes is FileRegistry's.
-    std::unique_ptr<registry::Key> OpenKey(registry::RootKey root, const QString& path,
-                                           registry::KeyView view = registry::KeyView::Default) const override;
+    std::unique_ptr<registry::Key>
+    OpenKey(registry::RootKey root, const QString& path,
+            registry::KeyView view = registry::KeyView::Default) const override;
 
     // How many keys were asked for, opened or not.
     int OpenCount() const { return Opens; }
@@ -80,7 +84,7 @@ private:
 
     std::map<Address, Node> Keys;
     mutable int Opens = 0;
-    const registry::Registry* Previous;
+    const ScopedInstall<const registry::Registry*> installed_{registry::SetSystemRegistry, this};
 };
 
 } // namespace testsupport

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/vcl/Dialogs.h"
+#include "settings/ScopedInstall.h"
 
 #include <QString>
 
@@ -28,14 +29,7 @@ struct ShownBox {
 
 class MessageBoxRecorder {
 public:
-    explicit MessageBoxRecorder(int answer = mrOk) : answer(answer), previous_(std::move(MessageDlgHandler)) {
-        MessageDlgHandler = [this](TMsgDlgType type, const QString& text, TMsgDlgButtons buttons,
-                                   const QString& caption) {
-            boxes.push_back({type, text, buttons, caption});
-            return this->answer;
-        };
-    }
-    ~MessageBoxRecorder() { MessageDlgHandler = std::move(previous_); }
+    explicit MessageBoxRecorder(int answer = mrOk) : answer(answer) {}
     MessageBoxRecorder(const MessageBoxRecorder&) = delete;
     MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
 
@@ -43,7 +37,12 @@ public:
     int answer;                  // the modal result every box returns
 
 private:
-    TMessageDlgHandler previous_;
+    const ScopedInstall<TMessageDlgHandler> installed_{
+        InstallMessageDlgHandler,
+        [this](TMsgDlgType type, const QString& text, TMsgDlgButtons buttons, const QString& caption) {
+            boxes.push_back({type, text, buttons, caption});
+            return this->answer;
+        }};
 };
 
 } // namespace testsupport

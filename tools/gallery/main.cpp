@@ -8,6 +8,7 @@
 #include "localisation/KeysFile.h"
 #include "localisation/LanguageLocaliser.h"
 #include "localisation/Languages.h"
+#include "platform/ado/ConnectionString.h"
 #include "platform/ado/DatabaseError.h"
 #include "platform/jet/JetProvider.h"
 #include "platform/packs/wwFilterDlg.h"
@@ -15,6 +16,7 @@
 #include "platform/vcl/SysUtils.h"
 #include "settings/FileSizeLimit.h"
 #include "settings/Logging.h"
+#include "settings/ScopedInstall.h"
 #include "settings/Settings.h"
 
 #include <QApplication>
@@ -28,7 +30,6 @@
 #include <QJsonObject>
 #include <QSaveFile>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 
@@ -167,12 +168,14 @@ struct Language {
 
 // The language columns of FormStrings, each with the number of the Languages row of the same name,
 // or the number given where none is.
-// shown names the database for messages: the file given, not the link to it the gallery reads.
-std::vector<Language> DatabaseLanguages(int givenIndex, const QString& shown) {
+// shown names the database for messages: the file as given, not its absolute path the gallery reads.
+std::vector<Language> DatabaseLanguages(const LanguageContext& context, const QString& shown) {
+    const int givenIndex = context.LanguageIndex;
+    LanguageDatabase& database = *context.Database;
     std::vector<Language> languages;
     try {
-        EnsureLanguageDatabase();
-        for (const ado::TableSchema& table : LanguageConnection()->OpenSchema()) {
+        database.Ensure();
+        for (const ado::TableSchema& table : database.Connection()->OpenSchema()) {
             if (table.name.compare(QLatin1String("FormStrings"), Qt::CaseInsensitive) != 0) continue;
             for (const ado::ColumnSchema& column : table.columns)
                 if (!QStringList{"FormName", "ControlName", "PropertyName"}.contains(column.name,
@@ -180,42 +183,46 @@ std::vector<Language> DatabaseLanguages(int givenIndex, const QString& shown) {
                     languages.push_back({column.name, givenIndex});
         }
     } catch (const ado::DatabaseError& error) {
-        const QString link = AppSettings.AppFolder + QStringLiteral("languages.mdb");
-        Refuse(QStringLiteral("cannot read the language columns of %1: %2")
-                   .arg(shown, QString(error.Message()).replace(link, shown)));
+        Refuse(
+            QStringLiteral("cannot read the language columns of %1: %2")
+                .arg(shown, QString(error.Message())
+                                .replace(ado::ConnectionString::Parse(database.Connection()->ConnectionString)
+                                             .DataSource(),
+                                         shown)));
     }
     if (languages.empty()) Refuse(QStringLiteral("%1 has no language columns in FormStrings").arg(shown));
-    ReadLanguageDatabase(
-        QStringLiteral("select LanguageID, LanguageName from Languages"), [&](ado::Query& query) {
-            for (; !query.Eof(); query.Next())
-                for (Language& language : languages)
-                    if (language.Column.compare(query.FieldByName(QStringLiteral("LanguageName")).AsString(),
-                                                Qt::CaseInsensitive) == 0)
-                        language.Index = query.FieldByName(QStringLiteral("LanguageID")).AsString().toInt();
-        });
+    database.Read(QStringLiteral("select LanguageID, LanguageName from Languages"), [&](ado::Query& query) {
+        for (; !query.Eof(); query.Next())
+            for (Language& language : languages)
+                if (language.Column.compare(query.FieldByName(QStringLiteral("LanguageName")).AsString(),
+                                            Qt::CaseInsensitive) == 0)
+                    language.Index = query.FieldByName(QStringLiteral("LanguageID")).AsString().toInt();
+    });
     return languages;
 }
 
 // A form of the list as --form shows it: translated as the program translates it.
-std::unique_ptr<TForm> CreateTranslated(const NamedForm& named) {
-    if (QLatin1String(named.Name) == QLatin1String("frmGallery"))
-        return std::make_unique<TfrmGallery>(nullptr);
+// The dialogs translate themselves through the installed localiser, which is to have the context.
+std::unique_ptr<TForm> CreateTranslated(const NamedForm& named, const LanguageContext& context) {
     std::unique_ptr<TForm> form(named.Create());
     // The dialogs translate themselves; the other forms as the program does while creating them.
-    if (!dynamic_cast<TwwDialogForm*>(form.get()))
-        TranslateForm(LanguageSettings.LanguageIndex, form.get(), true);
+    if (!dynamic_cast<TwwDialogForm*>(form.get())) TranslateForm(context, form.get(), true);
     return form;
 }
 
 // Every form in every language asked for; the texts that are cut on the standard output, a line
 // per form and language on the standard error. With strict, status 1 when any text is cut.
-int CheckFitOfForms(const std::vector<Language>& languages, bool json, bool strict) {
+int CheckFitOfForms(const LanguageContext& given, const std::vector<Language>& languages, bool json,
+                    bool strict) {
     std::vector<FitFinding> findings;
     for (const Language& language : languages) {
-        LanguageSettings.LanguageColumn = language.Column;
-        LanguageSettings.LanguageIndex = language.Index;
+        LanguageContext context = given;
+        context.LanguageColumn = language.Column;
+        context.LanguageIndex = language.Index;
+        LanguageLocaliser localiser(context);
+        const ScopedInstall<TLocaliser*> installed(InstallLocaliser, &localiser);
         for (const NamedForm& named : Forms()) {
-            const std::unique_ptr<TForm> form = CreateTranslated(named);
+            const std::unique_ptr<TForm> form = CreateTranslated(named, context);
             const std::vector<FitFinding> found = CheckFit(*form, language.Column);
             std::fprintf(stderr, "%s %s: %zu cut\n", named.Name, qPrintable(language.Column), found.size());
             findings.insert(findings.end(), found.begin(), found.end());
@@ -318,33 +325,29 @@ int main(int argc, char* argv[]) {
     }
     if (parser.positionalArguments().size() > 1) Refuse(QStringLiteral("give one database at most"));
 
-    LanguageSettings.LanguageIndex = IntegerOption(parser, QStringLiteral("language-index"), 1, 16);
-    LanguageSettings.LanguageColumn = parser.value(QStringLiteral("language-column"));
-    if (parser.isSet(QStringLiteral("font")))
-        LanguageSettings.FontName = parser.value(QStringLiteral("font"));
+    // The gallery's own language context: the program's records are neither read nor written. The
+    // database is the file given, or languages.mdb beside the gallery; the fonts are the program's
+    // defaults unless given.
+    // The options are checked in the order the program always has: the language's number, the font
+    // size, then the database.
+    const LanguageSettingsRecord defaults;
+    LanguageContext context{nullptr,
+                            parser.value(QStringLiteral("language-column")),
+                            IntegerOption(parser, QStringLiteral("language-index"), 1, 16),
+                            defaults.FontCharset,
+                            defaults.FontName,
+                            defaults.FontSize};
+    if (parser.isSet(QStringLiteral("font"))) context.FontName = parser.value(QStringLiteral("font"));
     if (parser.isSet(QStringLiteral("font-size")))
-        LanguageSettings.FontSize = IntegerOption(parser, QStringLiteral("font-size"), 1, 72);
-    AppSettings.AppTitle = QStringLiteral("Orvane Gallery");
-    AppSettings.ProviderName = parser.value(QStringLiteral("provider"));
-
-    // The language database is languages.mdb in the application folder: a database of that name
-    // elsewhere makes its own folder the application folder, and one of another name is reached
-    // through a link of that name in a temporary folder of our own, the one file the gallery makes.
-    AppSettings.AppFolder = ExecutableFolder();
-    std::unique_ptr<QTemporaryDir> linkFolder;
+        context.FontSize = IntegerOption(parser, QStringLiteral("font-size"), 1, 72);
+    QString databasePath = ExecutableFolder() + QStringLiteral("languages.mdb");
     if (!parser.positionalArguments().isEmpty()) {
         const QFileInfo database(parser.positionalArguments().first());
         if (!database.isFile()) Refuse(QStringLiteral("no database at %1").arg(database.filePath()));
-        if (database.fileName() == QStringLiteral("languages.mdb")) {
-            AppSettings.AppFolder = database.absolutePath() + QLatin1Char('/');
-        } else {
-            linkFolder = std::make_unique<QTemporaryDir>();
-            if (!linkFolder->isValid() || !QFile::link(database.absoluteFilePath(),
-                                                       linkFolder->filePath(QStringLiteral("languages.mdb"))))
-                Refuse(QStringLiteral("cannot make a temporary folder for %1").arg(database.filePath()));
-            AppSettings.AppFolder = linkFolder->path() + QLatin1Char('/');
-        }
+        databasePath = database.absoluteFilePath();
     }
+    LanguageDatabase languageDatabase(databasePath, parser.value(QStringLiteral("provider")));
+    context.Database = &languageDatabase;
 
     const int page = IntegerOption(parser, QStringLiteral("page"), 0, 2);
     const NamedForm* only = nullptr;
@@ -387,15 +390,14 @@ int main(int argc, char* argv[]) {
     if (!keys.isEmpty()) return WriteKeys(keys);
 
     // The locate and filter dialogs ask the installed localiser for their texts.
-    LanguageLocaliser localiser;
-    InstallLocaliser(&localiser);
+    LanguageLocaliser localiser(context);
+    const ScopedInstall<TLocaliser*> installed(InstallLocaliser, &localiser);
     if (checkFit) {
         // What the check is to read must be there: a database it cannot read or a column it lacks
         // ends the check with status 2 rather than a report of nothing cut.
-        const QString shown = parser.positionalArguments().isEmpty()
-                                  ? AppSettings.AppFolder + QStringLiteral("languages.mdb")
-                                  : parser.positionalArguments().first();
-        const std::vector<Language> present = DatabaseLanguages(LanguageSettings.LanguageIndex, shown);
+        const QString shown =
+            parser.positionalArguments().isEmpty() ? databasePath : parser.positionalArguments().first();
+        const std::vector<Language> present = DatabaseLanguages(context, shown);
         QStringList names;
         for (const Language& language : present)
             names << language.Column;
@@ -407,18 +409,19 @@ int main(int argc, char* argv[]) {
                 if (!names.contains(column, Qt::CaseInsensitive))
                     Refuse(QStringLiteral("%1 has no language column %2 in FormStrings; it has %3")
                                .arg(shown, column, names.join(QStringLiteral(", "))));
-                languages.push_back({column, LanguageSettings.LanguageIndex});
+                languages.push_back({column, context.LanguageIndex});
             }
-        return CheckFitOfForms(languages, parser.isSet(QStringLiteral("json")),
+        return CheckFitOfForms(context, languages, parser.isSet(QStringLiteral("json")),
                                parser.isSet(QStringLiteral("strict")));
     }
     std::unique_ptr<TForm> form;
     if (!only || QLatin1String(only->Name) == QLatin1String("frmGallery")) {
-        auto* gallery = new TfrmGallery(nullptr);
+        auto* gallery = new TfrmGallery(nullptr, false);
+        TranslateForm(context, gallery, true);
         gallery->ShowPage(page);
         form.reset(gallery);
     } else {
-        form = CreateTranslated(*only);
+        form = CreateTranslated(*only, context);
     }
     TForm& window = *form;
     if (const QScreen* screen = QGuiApplication::primaryScreen())

@@ -17,9 +17,6 @@ QString Bracketed(const QString& name) {
 } // namespace
 
 QString ConnectionStringFor(const std::filesystem::path& file, const DatabaseOptions& options) {
-    // Every connection the tool makes starts from this text: the providers it may name are
-    // installed by then.
-    jet::InstallProviders();
     return ado::ConnectionString::Compose(options.provider, QFile::decodeName(file.c_str()),
                                           options.password);
 }

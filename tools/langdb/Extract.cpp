@@ -21,28 +21,14 @@ bool AnotherFile(const std::optional<FileVersion>& before, const std::optional<F
     return after && (!before || after->Device != before->Device || after->Inode != before->Inode);
 }
 
-// The tool borrows the program's shared language database and settings for one call.
-class BorrowedLanguageDatabase {
-public:
-    BorrowedLanguageDatabase(const std::filesystem::path& file, const QString& column,
-                             const DatabaseOptions& options)
-        : saved_(LanguageSettings) {
-        DropLanguageDatabase();
-        LanguageSettings.LanguageColumn = column;
-        EnsureLanguageDatabase();
-        // The program reads languages.mdb in its own folder; the tool reads the file it is given.
-        LanguageConnection()->ConnectionString = ConnectionStringFor(file, options);
-    }
-    ~BorrowedLanguageDatabase() {
-        DropLanguageDatabase();
-        LanguageSettings = saved_;
-    }
-    BorrowedLanguageDatabase(const BorrowedLanguageDatabase&) = delete;
-    BorrowedLanguageDatabase& operator=(const BorrowedLanguageDatabase&) = delete;
-
-private:
-    LanguageSettingsRecord saved_;
-};
+// The tool reads the file it is given, in the column asked for, through the program's code: a
+// language database and context of its own, the program's records untouched.
+LanguageContext ContextFor(LanguageDatabase& database, const QString& column) {
+    LanguageContext context;
+    context.Database = &database;
+    context.LanguageColumn = column;
+    return context;
+}
 
 } // namespace
 
@@ -52,16 +38,17 @@ std::uintmax_t ExtractResource(const std::filesystem::path& file, const QString&
         int error = 0;
         const auto before = CurrentVersion(destination, &error);
         {
-            const BorrowedLanguageDatabase database(file, column, options);
-            ExtractResourceFile(name, QFile::decodeName(destination.c_str()));
+            LanguageDatabase database(QFile::decodeName(file.c_str()), options.provider, options.password);
+            ExtractResourceFile(ContextFor(database, column), name, QFile::decodeName(destination.c_str()));
         }
         if (AnotherFile(before, CurrentVersion(destination, &error)))
             return std::filesystem::file_size(destination);
     }
 
-    const BorrowedLanguageDatabase database(file, column, options);
-    ado::Query& query = *LanguageQuery();
-    RunLanguageQuery(ResourceFileStatement(name));
+    LanguageDatabase database(QFile::decodeName(file.c_str()), options.provider, options.password);
+    database.Ensure();
+    ado::Query& query = *database.Query();
+    database.Run(ResourceFileStatement(ContextFor(database, column), name));
     if (query.RecordCount() == 0)
         throw std::runtime_error("no resource '" + name.toStdString() + "' in " + file.string());
     const ado::Field value = query.FieldByName(column);

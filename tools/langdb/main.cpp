@@ -1,4 +1,5 @@
 #include "langdb/CommandLine.h"
+#include "platform/jet/JetProvider.h"
 #include "settings/FileReplacement.h"
 #include "settings/FileSizeLimit.h"
 
@@ -10,6 +11,8 @@ int main(int argc, char** argv) {
     IgnoreFileSizeSignal();
     // Ctrl-C or a kill while a file is written leaves no temporary file behind.
     RemoveTemporaryFilesOnSignals();
+    // The providers every connection the tool makes may name.
+    jet::InstallProviders();
     const std::vector<std::string> args(argv + 1, argv + argc);
     return langdb::RunCommandLine(args, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
 }

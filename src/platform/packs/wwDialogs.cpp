@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -105,7 +106,8 @@ TwwDialogForm::TwwDialogForm(TComponent* owner) : TForm(owner) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 }
 
-void TwwDialogForm::NewMatchControls(int left, int top, TwwRadioGroup*& matchType, TCheckBox*& caseSensitive) {
+void TwwDialogForm::NewMatchControls(int left, int top, TwwRadioGroup*& matchType,
+                                     TCheckBox*& caseSensitive) {
     matchType = new TwwRadioGroup(this);
     matchType->SetName(QStringLiteral("MatchTypeGroup"));
     matchType->SetCaption(QStringLiteral("Match type"));
@@ -126,11 +128,25 @@ void TwwDialogForm::SetModalResult(int result) {
     if (result != mrNone && loop_) loop_->quit();
 }
 
+namespace {
+
+TwwDialogForm::TShowModalHandler& InstalledShowModalHandler() {
+    static TwwDialogForm::TShowModalHandler handler;
+    return handler;
+}
+
+} // namespace
+
+TwwDialogForm::TShowModalHandler TwwDialogForm::InstallShowModalHandler(TShowModalHandler handler) {
+    return std::exchange(InstalledShowModalHandler(), std::move(handler));
+}
+
 int TwwDialogForm::ShowModal() {
     modalResult_ = mrNone;
-    if (ShowModalHandler) {
+    // A copy: the handler may install another while it runs.
+    if (const TShowModalHandler handler = InstalledShowModalHandler()) {
         show();
-        ShowModalHandler(*this);
+        handler(*this);
     } else {
         setWindowModality(Qt::ApplicationModal);
         show();

@@ -71,10 +71,11 @@ public:
     void SetModalResult(int result);
     int ShowModal();
 
-    // Takes the place of the modal loop when set: it gets the dialog, shown and ready, and acts
-    // for the user; ShowModal then returns the dialog's ModalResult (mrCancel while none is set).
+    // Takes the place of the modal loop when installed: it gets the dialog, shown and ready, and
+    // acts for the user; ShowModal then returns the dialog's ModalResult (mrCancel while none is set).
     using TShowModalHandler = std::function<void(TwwDialogForm& dialog)>;
-    static inline TShowModalHandler ShowModalHandler;
+    // Installs handler (empty: the modal loop) and returns the one it replaces (see ScopedInstall).
+    static TShowModalHandler InstallShowModalHandler(TShowModalHandler handler);
 
 protected:
     explicit TwwDialogForm(TComponent* owner);

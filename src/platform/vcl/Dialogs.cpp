@@ -109,9 +109,12 @@ void TSaveDialog::SetUpDialog(QFileDialog& dialog) const {
     dialog.setFileMode(QFileDialog::AnyFile);
 }
 
-TMessageDlgHandler MessageDlgHandler;
-
 namespace {
+
+TMessageDlgHandler& InstalledMessageDlgHandler() {
+    static TMessageDlgHandler handler;
+    return handler;
+}
 
 struct ButtonLook {
     TMsgDlgBtn Button;
@@ -186,7 +189,7 @@ int MessageDlg(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int
 
 int MessageDlgWithCaption(const QString& caption, const QString& msg, TMsgDlgType type,
                           TMsgDlgButtons buttons) {
-    if (MessageDlgHandler) return MessageDlgHandler(type, msg, buttons, caption);
+    if (const TMessageDlgHandler& handler = MessageDlgHandler()) return handler(type, msg, buttons, caption);
     const std::unique_ptr<QMessageBox> box = CreateMessageDialog(caption, msg, type, buttons);
     box->exec();
     const QAbstractButton* chosen = box->clickedButton();
@@ -195,4 +198,12 @@ int MessageDlgWithCaption(const QString& caption, const QString& msg, TMsgDlgTyp
 
 void ShowMessage(const QString& msg) {
     MessageDlg(msg, mtCustom, {mbOK}, 0);
+}
+
+TMessageDlgHandler InstallMessageDlgHandler(TMessageDlgHandler handler) {
+    return std::exchange(InstalledMessageDlgHandler(), std::move(handler));
+}
+
+const TMessageDlgHandler& MessageDlgHandler() {
+    return InstalledMessageDlgHandler();
 }

@@ -125,11 +125,14 @@ enum TModalResult {
     mrYesToAll = 14,
 };
 
-// Takes the place of the message box when set (tests see what would be shown): it gets the
+// Takes the place of the message box when installed (tests see what would be shown): it gets the
 // type, the text, the buttons and the caption, and returns the modal result.
 using TMessageDlgHandler =
     std::function<int(TMsgDlgType type, const QString& text, TMsgDlgButtons buttons, const QString& caption)>;
-extern TMessageDlgHandler MessageDlgHandler;
+// Installs handler (empty: the box itself) and returns the one it replaces (see ScopedInstall).
+TMessageDlgHandler InstallMessageDlgHandler(TMessageDlgHandler handler);
+// The installed handler; empty when the box itself is shown.
+const TMessageDlgHandler& MessageDlgHandler();
 
 // Shows text as given in a modal box with the application's title as caption, the type's icon
 // and one button per member of buttons (an OK button when there are none), and returns the modal

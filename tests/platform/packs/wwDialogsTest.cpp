@@ -8,6 +8,7 @@
 #include "support/FakeLocaliser.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/QtPrinters.h"
+#include "support/ShowModalFake.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +83,6 @@ protected:
         Customers->First();
         Source->SetDataSet(Customers.get());
     }
-    void TearDown() override { TwwDialogForm::ShowModalHandler = nullptr; }
 
     std::unique_ptr<TwwLocateDlg> LocateDlg() {
         auto dialog = std::make_unique<TwwLocateDlg>(nullptr);
@@ -280,7 +280,7 @@ TEST_F(DialogsTest, LocateComponentSearchesWithItsValue) {
         {"next, none after this one", true, "smith", true, 4, false, 4},
         {"next, none, quietly", true, "smith", false, 4, false, 4},
     };
-    TwwDialogForm::ShowModalHandler = [](TwwDialogForm&) { ADD_FAILURE() << "a dialog opened"; };
+    const testsupport::ShowModalFake modal([](TwwDialogForm&) { ADD_FAILURE() << "a dialog opened"; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         boxes.clear();
@@ -318,7 +318,7 @@ TEST_F(DialogsTest, LocateComponentWithoutValueOpensTheDialog) {
         locate.SetSearchField("City");
         locate.SetMatchType(mtPartialMatchStart);
         int opened = 0;
-        TwwDialogForm::ShowModalHandler = [&](TwwDialogForm& form) {
+        const testsupport::ShowModalFake modal([&](TwwDialogForm& form) {
             ++opened;
             auto* dialog = qobject_cast<TwwLocateDlg*>(&form);
             ASSERT_NE(dialog, nullptr);
@@ -329,7 +329,7 @@ TEST_F(DialogsTest, LocateComponentWithoutValueOpensTheDialog) {
             dialog->FieldValueEdit->SetText("Os");
             dialog->FirstButton->Click();
             dialog->CloseButton->Click();
-        };
+        });
         EXPECT_TRUE(c.call(locate));
         EXPECT_EQ(opened, 1);
         EXPECT_TRUE(boxes.empty());
@@ -340,9 +340,8 @@ TEST_F(DialogsTest, LocateComponentWithoutValueOpensTheDialog) {
     TwwLocateDialog named(nullptr);
     named.SetDataSource(Source.get());
     named.SetCaption("Find a customer");
-    TwwDialogForm::ShowModalHandler = [](TwwDialogForm& form) {
-        EXPECT_EQ(form.windowTitle(), "Find a customer");
-    };
+    const testsupport::ShowModalFake modal(
+        [](TwwDialogForm& form) { EXPECT_EQ(form.windowTitle(), "Find a customer"); });
     EXPECT_FALSE(named.Execute());
 }
 
@@ -390,7 +389,7 @@ TEST_F(DialogsTest, ComponentsWithoutAnActiveDataSetWarnInThePacksOwnWords) {
              return f.Execute();
          }},
     };
-    TwwDialogForm::ShowModalHandler = [](TwwDialogForm&) { ADD_FAILURE() << "a dialog opened"; };
+    const testsupport::ShowModalFake modal([](TwwDialogForm&) { ADD_FAILURE() << "a dialog opened"; });
     for (const State& s : states) {
         Customers->SetActive(s.open);
         for (const Operation& o : operations) {
@@ -488,7 +487,7 @@ TEST_F(DialogsTest, FilterComponentFiltersOnOkOnly) {
     std::vector<TwwFieldInfo> kept;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TwwDialogForm::ShowModalHandler = [&](TwwDialogForm& form) {
+        const testsupport::ShowModalFake modal([&](TwwDialogForm& form) {
             auto* dialog = qobject_cast<TwwFilterDlg*>(&form);
             ASSERT_NE(dialog, nullptr);
             // The dialog starts from the criteria applied last.
@@ -498,7 +497,7 @@ TEST_F(DialogsTest, FilterComponentFiltersOnOkOnly) {
             for (const TwwFieldInfo& info : c.entered)
                 Enter(*dialog, info);
             (dialog->*c.button)->Click();
-        };
+        });
         const bool ok = c.button == &TwwFilterDlg::OKButton;
         EXPECT_EQ(filter.Execute(), ok);
         if (ok) kept = c.entered;

@@ -116,7 +116,7 @@ TEST(MessageDialogTest, HandlerSeesWhatWouldBeShown) {
                                       {mtError, "The disk is full.", {mbOK}, "Orvane Setup"},
                                   }));
     }
-    EXPECT_FALSE(MessageDlgHandler); // the recorder put back the handler before it
+    EXPECT_FALSE(MessageDlgHandler()); // the recorder put back the handler before it
     QGuiApplication::setApplicationDisplayName(title);
 }
 

@@ -2,13 +2,15 @@
 // languages: no control covers another, and the report's objects each have a place of their own.
 #include "gallery/GalleryForm.h"
 
-#include "settings/Settings.h"
 #include "localisation/LanguageLocaliser.h"
 #include "localisation/Languages.h"
 #include "platform/packs/frxClass.h"
 #include "platform/packs/wwFilterDlg.h"
 #include "platform/packs/wwLocateDlg.h"
+#include "settings/Settings.h"
 #include "support/SettingsFixture.h"
+
+#include "settings/ScopedInstall.h"
 
 #include <gtest/gtest.h>
 
@@ -38,14 +40,12 @@ protected:
         AppSettings.ProviderName = QStringLiteral("Microsoft.Jet.OLEDB.4.0");
         LanguageSettings.LanguageColumn = QLatin1String(GetParam().Column);
         LanguageSettings.LanguageIndex = GetParam().Index;
-        // As the gallery installs it: the grid pack's dialogs ask it for their texts.
-        previousLocaliser = InstallLocaliser(&localiser);
     }
-    void TearDown() override { InstallLocaliser(previousLocaliser); }
 
     testsupport::SettingsFixture settings{"orvane-gallery"};
     LanguageLocaliser localiser;
-    TLocaliser* previousLocaliser = nullptr;
+    // As the gallery installs it: the grid pack's dialogs ask it for their texts.
+    const ScopedInstall<TLocaliser*> installed{InstallLocaliser, &localiser};
 };
 
 TComponent* Owned(const TComponent& owner, const QString& name) {

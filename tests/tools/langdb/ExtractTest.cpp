@@ -1,6 +1,8 @@
 // orvane-langdb extract: the program's own resource extraction, with an exit status and a message
 // saying what it did.
 #include "DatabaseFiles.h"
+#include "localisation/Languages.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +84,13 @@ TEST(Extract, WritesTheStoredFileOrSaysWhyNot) {
             if (const auto at = text.find(from); at != std::string::npos) text.replace(at, from.size(), to);
         return text;
     };
+    // The tool reads through the program's code with a database and column of its own: the
+    // program's records and its shared language database are left as they are, not borrowed.
+    const LanguageSettingsRecord saved = LanguageSettings;
+    LanguageSettings.LanguageColumn = QStringLiteral("SENTINEL");
+    EnsureLanguageDatabase();
+    const ado::Connection* shared = LanguageConnection();
+    const QString sharedConnection = shared->ConnectionString;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(dir / "out");
@@ -91,6 +100,10 @@ TEST(Extract, WritesTheStoredFileOrSaysWhyNot) {
         for (const std::string& a : c.args)
             args.push_back(expand(a));
         const Outcome r = test::Run(args);
+        EXPECT_EQ(LanguageSettings.LanguageColumn, "SENTINEL");
+        EXPECT_EQ(LanguageConnection(), shared);
+        EXPECT_EQ(LanguageConnection()->ConnectionString, sharedConnection);
+        EXPECT_EQ(CurrentLanguageDatabaseState(), LanguageDatabaseState::Ready);
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, expand(c.err));
@@ -99,6 +112,8 @@ TEST(Extract, WritesTheStoredFileOrSaysWhyNot) {
             EXPECT_EQ(test::ReadFile(destination), *c.after);
         }
     }
+    DropLanguageDatabase();
+    LanguageSettings = saved;
 }
 
 TEST(Extract, WrongArgumentsShowTheUsage) {
