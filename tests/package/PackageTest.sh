@@ -26,9 +26,11 @@ arch=$(dpkg --print-architecture)
 [ "$(basename "$deb")" = "orvane_${version}_${arch}.deb" ] && pass "named orvane_${version}_${arch}.deb" ||
   fail "named $(basename "$deb"), not orvane_${version}_${arch}.deb"
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libqt6widgets6 libqt6gui6 libqt6core6 libmdb3 libc6; do
+for library in libqt6widgets6 libqt6gui6 libqt6core6 libgettextpo0 libc6; do
   grep -q "\b$library\b" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
+# The program reads Access files with its own reader: libmdb is only the tests' oracle.
+! grep -q "\blibmdb" <<<"$depends" && pass "Depends has no libmdb" || fail "Depends names libmdb: $depends"
 # Versions on the libraries are what dpkg-shlibdeps adds; a hand-kept list would not have them.
 grep -qE 'libqt6widgets6 \(>= [0-9]' <<<"$depends" && pass "Depends computed from the libraries: $depends" ||
   fail "Depends has no library versions: $depends"
