@@ -20,9 +20,13 @@ inline double Median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// format is a printf format of one double, a literal at every call.
 inline std::string Format(const char* format, double value) {
     char text[64];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
     std::snprintf(text, sizeof text, format, value);
+#pragma GCC diagnostic pop
     return text;
 }
 

@@ -6,6 +6,7 @@
 #include "LibmdbScan.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/DatabaseError.h"
+#include "settings/WellKnownNames.h"
 
 #include <algorithm>
 #include <chrono>
@@ -64,9 +65,8 @@ std::string Duration(double seconds) {
 }
 
 QString ConnectionString(const fs::path& file) {
-    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Persist Security Info=False;"
-                          "Jet OLEDB:Database Password=wxqv_5831")
-        .arg(QString::fromStdString(file.string()));
+    return ado::ConnectionString::Compose(QString::fromLatin1(JetProviderName), QString::fromStdString(file.string()),
+                                          QString::fromUtf16(DatabasePassword));
 }
 
 int Select(ado::Connection& connection, const QString& sql) {

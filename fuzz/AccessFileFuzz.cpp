@@ -5,6 +5,7 @@
 // plain select that match it.
 #include "platform/ado/Connection.h"
 #include "platform/ado/DatabaseError.h"
+#include "settings/WellKnownNames.h"
 #include "platform/jet/JetProvider.h"
 
 #include <QString>
@@ -185,8 +186,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fs::path file = workspace.Put(data, size);
     ado::Connection c;
     // The provider that reads every format, with the password of the program's own databases.
-    c.ConnectionString = u"Provider=Microsoft.ACE.OLEDB.12.0;Data Source="_s +
-                         QString::fromStdString(file.string()) + u";Jet OLEDB:Database Password=wxqv_5831"_s;
+    c.ConnectionString = ado::ConnectionString::Compose(
+        QString::fromLatin1(AceProviderName), QString::fromStdString(file.string()), QString::fromUtf16(DatabasePassword));
     std::vector<ado::TableSchema> tables;
     try {
         tables = c.OpenSchema();

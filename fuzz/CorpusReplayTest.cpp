@@ -71,8 +71,8 @@ const std::vector<Target>& Targets() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fuzz, CorpusReplay, testing::ValuesIn(Targets()),
-                         [](const testing::TestParamInfo<Target>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<Target>& test) {
+                             return std::string(test.param.name);
                          });
 
 std::set<std::string> TargetNames() {

@@ -183,8 +183,8 @@ TEST_P(LanguageDatabaseFault, SecondReadGivesTheFilesTextOrTheDefaultAndTheThird
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, LanguageDatabaseFault, testing::ValuesIn(Faults),
-                         [](const testing::TestParamInfo<Fault>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<Fault>& test) {
+                             return std::string(test.param.name);
                          });
 
 } // namespace

@@ -156,7 +156,7 @@ TEST_F(RegistryLanguage, TheViewNumberChoosesTheKeysView) {
 }
 
 TEST_F(RegistryLanguage, StartUpTakesTheLanguageFromTheRegistry) {
-    const auto text = [](const char* text) { return std::optional(FakeRegistry::String(text)); };
+    const auto text = [](const char* value) { return std::optional(FakeRegistry::String(value)); };
     const struct {
         std::optional<Value> machine; // LanguageID in the machine's suite key
         std::optional<Value> user;

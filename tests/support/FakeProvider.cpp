@@ -17,7 +17,6 @@ struct FakeProvider::State {
     std::optional<QString> StatementFailure;
     QStringList Opens;
     QStringList Statements;
-    const ado::Provider* Installed = nullptr;
 
     FakeTable* Find(const QString& table) {
         const auto found = std::find_if(Tables.begin(), Tables.end(), [&](const FakeTable& t) {
@@ -156,14 +155,17 @@ QString Describe(const ado::Statement& statement) {
 FakeProvider::FakeProvider(const QString& name) : state_(std::make_shared<State>()) {
     state_->Name = name;
     auto provider = std::make_unique<InstalledFake>(state_);
-    state_->Installed = provider.get();
-    ado::RegisterProvider(std::move(provider));
+    const ado::Provider* mine = provider.get();
+    // Puts back what it replaced only while it is still this fake that answers to the name: a fake
+    // gone after another took its name leaves the other installed.
+    auto installer = [install = ado::ProviderInstaller(name), name, mine](std::unique_ptr<ado::Provider> p) {
+        if (p.get() == mine || ado::FindProvider(name) == mine) return install(std::move(p));
+        return std::unique_ptr<ado::Provider>();
+    };
+    installed_.emplace(std::move(installer), std::move(provider));
 }
 
-FakeProvider::~FakeProvider() {
-    // Only while it is still this fake that answers to the name.
-    if (ado::FindProvider(state_->Name) == state_->Installed) ado::UnregisterProvider(state_->Name);
-}
+FakeProvider::~FakeProvider() = default;
 
 const QString& FakeProvider::Name() const { return state_->Name; }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/ado/Provider.h"
+#include "settings/ScopedInstall.h"
 
 #include <QString>
 #include <QStringList>
@@ -49,9 +50,10 @@ struct FakeTable {
 
 class FakeProvider {
 public:
-    // The name must be no other provider's: installing it would replace that one for good.
+    // Installed under name while it lives, in place of the provider of that name, which comes back
+    // when it goes.
     explicit FakeProvider(const QString& name = QStringLiteral("Orvane.Fake.OLEDB.1"));
-    ~FakeProvider(); // uninstalls it
+    ~FakeProvider();
     FakeProvider(const FakeProvider&) = delete;
     FakeProvider& operator=(const FakeProvider&) = delete;
 
@@ -77,6 +79,7 @@ public:
 
 private:
     std::shared_ptr<State> state_; // shared with the installed provider and its sessions
+    std::optional<ScopedInstall<std::unique_ptr<ado::Provider>>> installed_;
 };
 
 // A statement written out as FakeProvider records it.

@@ -21,8 +21,7 @@ using testsupport::Null;
 // The rows, or nullopt for an error.
 std::optional<ado::Recordset> Answer(const QString& provider, const QString& file, const QString& sql) {
     ado::Connection connection;
-    connection.ConnectionString = QStringLiteral("Provider=%1;Data Source=%2;Jet OLEDB:Database Password=%3")
-                                      .arg(provider, file, QString::fromUtf16(DatabasePassword));
+    connection.ConnectionString = ado::ConnectionString::Compose(provider, file, QString::fromUtf16(DatabasePassword));
     ado::Query query;
     query.SetConnection(&connection);
     query.SQL << sql;

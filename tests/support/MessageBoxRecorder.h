@@ -29,7 +29,7 @@ struct ShownBox {
 
 class MessageBoxRecorder {
 public:
-    explicit MessageBoxRecorder(int answer = mrOk) : answer(answer) {}
+    explicit MessageBoxRecorder(int reply = mrOk) : answer(reply) {}
     MessageBoxRecorder(const MessageBoxRecorder&) = delete;
     MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
 

@@ -1,7 +1,7 @@
 #include "langdb/Check.h"
 
 #include "langdb/Json.h"
-#include "langdb/SourceEdit.h"
+#include "langdb/PseudoText.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // escaping, the line wrapping, the header and the flags as every other gettext tool does.
 
 #include "langdb/Csv.h"
-#include "langdb/SourceEdit.h"
+#include "langdb/PseudoText.h"
 #include "langdb/SourceFile.h"
 #include "langdb/TranslationFormats.h"
 #include "platform/jet/Text.h"

@@ -697,23 +697,23 @@ ImportResult ImportTranslations(const fs::path& folder, std::string_view column,
     std::vector<std::pair<const SourceFile*, std::string>> writes; // all prepared before the first is written
     for (std::size_t s = 0; s < sources.size(); ++s) {
         if (edits[s].empty()) continue;
-        const SourceFile& file = sources[s];
+        const SourceFile& edited = sources[s];
         std::string out;
-        out.reserve(file.data.size());
+        out.reserve(edited.data.size());
         std::size_t cursor = 0;
         for (const auto& [record, value] : edits[s]) {
-            const CsvField& field = file.records[record].fields[source.target[s]];
-            out.append(file.data, cursor, field.begin - cursor);
+            const CsvField& field = edited.records[record].fields[source.target[s]];
+            out.append(edited.data, cursor, field.begin - cursor);
             out += EncodeField(value);
             cursor = field.end;
         }
-        out.append(file.data, cursor);
-        writes.emplace_back(&file, std::move(out));
+        out.append(edited.data, cursor);
+        writes.emplace_back(&edited, std::move(out));
     }
     // The sources and their record change together, or not at all.
     std::vector<std::pair<fs::path, std::string>> changes;
-    for (auto& [file, bytes] : writes)
-        changes.emplace_back(file->path, std::move(bytes));
+    for (auto& [edited, bytes] : writes)
+        changes.emplace_back(edited->path, std::move(bytes));
     if (origins.Changed()) changes.emplace_back(origins.Path(), origins.Bytes());
     ReplaceTogether(folder, changes);
     for (const auto& [path, bytes] : changes)

@@ -34,20 +34,28 @@ Provider* FindProvider(const QString& name) {
     return found == installed.list.end() ? nullptr : found->get();
 }
 
-void RegisterProvider(std::unique_ptr<Provider> provider) {
+std::unique_ptr<Provider> InstallProvider(const QString& name, std::unique_ptr<Provider> provider) {
+    Q_ASSERT(!provider || provider->Name().compare(name, Qt::CaseInsensitive) == 0);
     auto& installed = Installed();
     const std::lock_guard lock(installed.mutex);
-    const auto found = installed.Named(provider->Name());
-    if (found != installed.list.end())
-        *found = std::move(provider);
-    else
+    const auto found = installed.Named(name);
+    std::unique_ptr<Provider> replaced;
+    if (found != installed.list.end()) {
+        replaced = std::move(*found);
+        if (provider)
+            *found = std::move(provider);
+        else
+            installed.list.erase(found);
+    } else if (provider) {
         installed.list.push_back(std::move(provider));
+    }
+    return replaced;
 }
 
-void UnregisterProvider(const QString& name) {
-    auto& installed = Installed();
-    const std::lock_guard lock(installed.mutex);
-    if (const auto found = installed.Named(name); found != installed.list.end()) installed.list.erase(found);
+std::function<std::unique_ptr<Provider>(std::unique_ptr<Provider>)> ProviderInstaller(QString name) {
+    return [name = std::move(name)](std::unique_ptr<Provider> provider) {
+        return InstallProvider(name, std::move(provider));
+    };
 }
 
 Connection::~Connection() = default;

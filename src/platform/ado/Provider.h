@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <variant>
 #include <vector>
@@ -77,13 +78,14 @@ public:
 // or by tests; this layer knows none of them by itself.
 
 // The installed provider of that name (names compare without regard to letter case), or nullptr.
-// The pointer stays valid until a provider of that name is installed again or removed.
+// The pointer stays valid while that provider is installed, or kept by whoever replaced it.
 Provider* FindProvider(const QString& name);
 
-// Installs a provider under its Name(), in place of one already installed under that name.
-void RegisterProvider(std::unique_ptr<Provider> provider);
+// Installs provider under name (nullptr: none answers to the name) and returns the one it replaces,
+// or nullptr. A provider's Name() must be the name it is installed under.
+std::unique_ptr<Provider> InstallProvider(const QString& name, std::unique_ptr<Provider> provider);
 
-// Removes the provider of that name, if one is installed.
-void UnregisterProvider(const QString& name);
+// InstallProvider for one name, as a seam installer (see ScopedInstall).
+std::function<std::unique_ptr<Provider>(std::unique_ptr<Provider>)> ProviderInstaller(QString name);
 
 } // namespace ado

@@ -336,8 +336,10 @@ private:
 void InstallProviders() {
     static std::once_flag once;
     std::call_once(once, [] {
-        ado::RegisterProvider(std::make_unique<JetProvider>(QString::fromLatin1(JetProviderName), false));
-        ado::RegisterProvider(std::make_unique<JetProvider>(QString::fromLatin1(AceProviderName), true));
+        for (const auto& [name, readsAce] : {std::pair{JetProviderName, false}, std::pair{AceProviderName, true}}) {
+            const QString provider = QString::fromLatin1(name);
+            ado::InstallProvider(provider, std::make_unique<JetProvider>(provider, readsAce));
+        }
     });
 }
 

@@ -3,6 +3,7 @@
 // such a file. These tests run in-process on purpose: a crash or a hang here is a failure.
 #include "platform/ado/Connection.h"
 #include "platform/ado/DatabaseError.h"
+#include "settings/WellKnownNames.h"
 #include "platform/jet/DatabaseWriter.h"
 #include "support/ExternalReaders.h"
 #include "support/TempDir.h"
@@ -104,9 +105,8 @@ std::string LanguageDatabase(const fs::path& file, const std::u16string& message
 }
 
 QString ConnectionString(const fs::path& file) {
-    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Persist Security Info=False;Jet "
-                          "OLEDB:Database Password=wxqv_5831")
-        .arg(QString::fromStdString(file.string()));
+    return ado::ConnectionString::Compose(QString::fromLatin1(JetProviderName), QString::fromStdString(file.string()),
+                                          QString::fromUtf16(DatabasePassword));
 }
 
 // What a statement gave: its error, or a digest of its rows.

@@ -2,6 +2,7 @@
 // the checks made on opening, and the statements' errors.
 #include "platform/ado/Connection.h"
 #include "platform/ado/DatabaseError.h"
+#include "settings/WellKnownNames.h"
 #include "platform/jet/DatabaseWriter.h"
 #include "Select.h"
 #include "support/ExternalReaders.h"
@@ -24,15 +25,14 @@ using ado::FieldValue;
 
 namespace {
 
-QString ConnectionString(const fs::path& file, const QString& password = QStringLiteral("wxqv_5831"),
-                         const QString& provider = QStringLiteral("Microsoft.Jet.OLEDB.4.0")) {
-    return QStringLiteral("Provider=%1;Data Source=%2;Persist Security Info=False;Jet OLEDB:Database Password=%3")
-        .arg(provider, QString::fromStdString(file.string()), password);
+QString ConnectionString(const fs::path& file, const QString& password = QString::fromUtf16(DatabasePassword),
+                         const QString& provider = QString::fromLatin1(JetProviderName)) {
+    return ado::ConnectionString::Compose(provider, QString::fromStdString(file.string()), password);
 }
 
 // The error a statement ends in, or "" when it succeeds.
-QString ErrorOf(const fs::path& file, const QString& sql, const QString& password = QStringLiteral("wxqv_5831"),
-                const QString& provider = QStringLiteral("Microsoft.Jet.OLEDB.4.0")) {
+QString ErrorOf(const fs::path& file, const QString& sql, const QString& password = QString::fromUtf16(DatabasePassword),
+                const QString& provider = QString::fromLatin1(JetProviderName)) {
     try {
         ado::Connection c;
         c.ConnectionString = ConnectionString(file, password, provider);

@@ -2,6 +2,7 @@
 // that neither rests on files from outside the project.
 #include "platform/ado/Connection.h"
 #include "platform/ado/DatabaseError.h"
+#include "settings/WellKnownNames.h"
 #include "platform/jet/DatabaseWriter.h"
 #include "Select.h"
 #include "support/TempDir.h"
@@ -18,14 +19,14 @@ using jet::Value;
 using testsupport::TempDir;
 
 QString ConnectionString(const fs::path& file, const QString& password) {
-    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Jet OLEDB:Database Password=%2")
-        .arg(QString::fromStdString(file.string()), password);
+    return ado::ConnectionString::Compose(QString::fromLatin1(JetProviderName), QString::fromStdString(file.string()),
+                                          password);
 }
 
 // The Number column of every row a statement gives, in table order.
 std::vector<std::int64_t> Numbers(const fs::path& file, const QString& sql) {
     ado::Connection c;
-    c.ConnectionString = ConnectionString(file, QStringLiteral("wxqv_5831"));
+    c.ConnectionString = ConnectionString(file, QString::fromUtf16(DatabasePassword));
     std::vector<std::int64_t> numbers;
     for (const auto& row : Select(c, sql).rows) numbers.push_back(std::get<std::int64_t>(row.at(0)));
     return numbers;

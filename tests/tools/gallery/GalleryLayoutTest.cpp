@@ -139,8 +139,8 @@ INSTANTIATE_TEST_SUITE_P(SampleLanguages, GalleryTest,
                                            Language{"CHINESE_TRADITIONAL", 2}, Language{"FRENCH", 4},
                                            Language{"GERMAN", 5}, Language{"HEBREW", 6},
                                            Language{"RUSSIAN", 7}),
-                         [](const ::testing::TestParamInfo<Language>& info) {
-                             return std::string(info.param.Column);
+                         [](const ::testing::TestParamInfo<Language>& test) {
+                             return std::string(test.param.Column);
                          });
 
 } // namespace

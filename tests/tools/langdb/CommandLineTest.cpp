@@ -259,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "StringID,ENGLISH_US,FRENCH\n207,a,\"Entr\xE9"
                   "e\"\n",
                   "MessageStrings.csv:2:3: invalid UTF-8 at byte 12 of the line (0xE9) in column FRENCH"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(BuildRejects, MissingSourceFolder) {
     BuildFixture f;

@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                               {{"Größe", "日本語", "\xF0\x9F\x98\x80"}},
                               {1}},
                     ParseCase{"EmptyInput", "", {}, {}}, ParseCase{"OnlyBom", "\xEF\xBB\xBF", {}, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 struct ErrorCase {
     const char* name;
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Inside a multi-line quoted field the line is the bad byte's own.
         ErrorCase{"InvalidInQuotedSecondLine", "x,\"a\r\nb\xFE\"\n", 2, 2,
                   "invalid UTF-8 at byte 2 of the line"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(CsvReader, ErrorsNameTheHeaderColumnOnceKnown) {
     CsvReader reader("t.csv", "Key,FRENCH\n1,\"x\" y\n");

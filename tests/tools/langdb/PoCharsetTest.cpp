@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         CharsetCase{"Cp1255", R"("Content-Type: text/plain; charset=CP1255\n")", "CP1255"},
         CharsetCase{"SplitAndEscaped", R"("Content-Type: text/plain; char" "\163et=CP\061255\n")", "CP1255"},
         CharsetCase{"Latin1", R"("Content-Type: text/plain; charset=ISO-8859-1\n")", "ISO-8859-1"}),
-    [](const testing::TestParamInfo<CharsetCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<CharsetCase>& test) { return std::string(test.param.name); });
 
 TEST(PoCharset, ReadsAFileInUtf8) {
     const TempDir dir;

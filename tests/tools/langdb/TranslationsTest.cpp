@@ -131,7 +131,7 @@ TEST_P(ExchangeFormat, KeepsNullApartFromEmptyAndEveryCharacter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Translations, ExchangeFormat, ::testing::ValuesIn(Formats),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 constexpr std::string_view SmallMessages = "StringID,ENGLISH_US,FRENCH\n"
                                            "207,No match.,Aucun.\n"

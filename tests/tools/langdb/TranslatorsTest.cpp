@@ -1,7 +1,7 @@
 // The translators' commands: check --keys, update and pseudo.
 #include "DatabaseFiles.h"
 #include "langdb/Csv.h"
-#include "langdb/SourceEdit.h"
+#include "langdb/PseudoText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

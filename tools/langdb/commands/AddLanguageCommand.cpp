@@ -1,7 +1,7 @@
 #include "langdb/commands/CommandBase.h"
 
 #include "langdb/LanguageSource.h"
-#include "langdb/SourceEdit.h"
+#include "langdb/LanguageColumn.h"
 #include "langdb/Translations.h"
 
 namespace langdb::commands {

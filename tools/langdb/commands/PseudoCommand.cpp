@@ -1,6 +1,6 @@
 #include "langdb/commands/CommandBase.h"
 
-#include "langdb/SourceEdit.h"
+#include "langdb/LanguageColumn.h"
 #include <charconv>
 
 namespace langdb::commands {

@@ -1,7 +1,7 @@
 #include "langdb/commands/CommandBase.h"
 
 #include "langdb/Keys.h"
-#include "langdb/SourceEdit.h"
+#include "langdb/FormStringsUpdate.h"
 #include <filesystem>
 
 namespace langdb::commands {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "langdb/Keys.h"
-
 #include <QString>
 
 #include <cstddef>
@@ -13,41 +11,8 @@
 
 namespace langdb {
 
-// Changes to source folders that keep every byte they do not change: line endings, quoting, BOM,
-// order. Each changed file is written under a temporary name beside it and renamed over it.
-
-struct UpdateResult {
-    std::vector<FormKey> added;    // keys that had no row, now rows with their design-time text
-    std::vector<UnusedRow> unused; // rows no key asks for (row counts data rows from 1)
-    bool pruned = false;           // the unused rows were removed
-};
-
-// Adds a FormStrings.csv row for each key without one: the key, the design-time text as ENGLISH_US,
-// NULL in the other languages. A form's new rows follow its last row when the file keeps each form's
-// rows together, else they go at the end. With prune, removes the rows no key asks for.
-UpdateResult UpdateFormStrings(const std::filesystem::path& folder, const std::vector<FormKey>& keys,
-                               bool prune);
-
-// Percent a pseudo text grows by for an English text of that many visible characters.
-unsigned DefaultExpansion(std::size_t visible);
-
-// english as a pseudo-translation: "[" + accented letters + "·" padding + "]". Accelerators (&x,
-// &&), line breaks and placeholders (%s, %d, %1, %0:s, %%, {0}, {name}) are kept as they are.
-// The empty text stays empty. expandPercent replaces DefaultExpansion.
-QString PseudoText(const QString& english, std::optional<unsigned> expandPercent = std::nullopt);
-
-// Whether the whole text is an address: "scheme://...", "mailto:..." or "www....", without spaces.
-bool IsAddress(const QString& text);
-
-// Whether text is shaped as PseudoText writes: wrapped in '[' and ']', holding no letter that
-// PseudoText accents outside its accelerators and placeholders, and at least one accented letter of
-// its table or its '·' padding. True also for the pseudo text of an English text that has changed
-// since.
-bool IsPseudoText(const QString& text);
-
-// The placeholders of a text as PseudoText keeps them (%s, %5.2f, %0:s, %1, {0}, {name}), in
-// order; "%%" is a shown '%', not a placeholder.
-std::vector<QString> Placeholders(const QString& text);
+// Writes a language column into the sources: a pseudo-translation, or a new language. Every byte
+// that does not change stays (line endings, quoting, BOM, order), and the files change together.
 
 struct PseudoResult {
     std::vector<std::string> changed; // files written
