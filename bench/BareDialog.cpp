@@ -1,6 +1,6 @@
 // The baseline of the start-up benchmark: a bare Qt dialog of the main window's size.
 #include "frame/MainForm.h"
-#include "frame/Startup.h"
+#include "frame/ShownSignal.h"
 
 #include <QApplication>
 #include <QDialog>

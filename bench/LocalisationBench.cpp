@@ -15,7 +15,7 @@
 #include "platform/jet/Reader.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
-#include "settings/FileVersion.h"
+#include "base/FileVersion.h"
 #include "settings/Settings.h"
 
 #include <QApplication>

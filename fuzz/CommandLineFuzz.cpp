@@ -3,7 +3,7 @@
 // nothing else: later parameters, the letter case of the switch and a colon before its value change
 // nothing, and the language read is a known code's number or what the value reads as integer text.
 #include "frame/CommandLine.h"
-#include "settings/IntegerText.h"
+#include "base/IntegerText.h"
 #include "settings/Settings.h"
 
 #include <QString>

@@ -2,7 +2,7 @@
 // conversion: optional leading spaces, a sign, a hex prefix ($, x, X, 0x, 0X) or none, then only
 // ASCII digits of that base; decimal within the 32-bit range, hex as a 32-bit pattern that a minus
 // negates. A refused text leaves the value as it was.
-#include "settings/IntegerText.h"
+#include "base/IntegerText.h"
 
 #include <QString>
 

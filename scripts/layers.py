@@ -21,6 +21,7 @@ LAYERS = [
     ("file formats", ["src/platform/jet"]),
     ("data access and registry", ["src/platform/ado", "src/platform/registry"]),
     ("settings", ["src/settings"]),
+    ("base", ["src/base"]),
 ]
 RANK = {folder: rank for rank, (_, folders) in enumerate(LAYERS) for folder in folders}
 INCLUDE = re.compile(r'^\s*#\s*include\s+(["<])([^">]+)[">]', re.M)

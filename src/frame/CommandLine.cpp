@@ -1,6 +1,6 @@
 #include "frame/CommandLine.h"
 
-#include "settings/IntegerText.h"
+#include "base/IntegerText.h"
 #include "settings/Settings.h"
 
 #include <array>

@@ -2,12 +2,13 @@
 
 #include "frame/CommandLine.h"
 #include "frame/RegistryLanguage.h"
-#include "frame/Startup.h"
+#include "frame/ErrorBox.h"
+#include "frame/ShownSignal.h"
 #include "localisation/FormTranslator.h"
 #include "localisation/Languages.h"
 #include "localisation/ProviderDetection.h"
 #include "platform/vcl/SysUtils.h"
-#include "settings/Logging.h"
+#include "base/Logging.h"
 #include "settings/Settings.h"
 
 #include <QPalette>

@@ -1,7 +1,7 @@
 #include "frame/RegistryLanguage.h"
 
 #include "platform/registry/Registry.h"
-#include "settings/IntegerText.h"
+#include "base/IntegerText.h"
 #include "settings/Settings.h"
 
 namespace {

@@ -2,9 +2,9 @@
 #include "frame/MainForm.h"
 #include "localisation/LanguageLocaliser.h"
 #include "platform/jet/JetProvider.h"
-#include "settings/FileSizeLimit.h"
-#include "settings/Logging.h"
-#include "settings/ScopedInstall.h"
+#include "base/FileSizeLimit.h"
+#include "base/Logging.h"
+#include "base/ScopedInstall.h"
 
 #include <QApplication>
 #include <QScreen>

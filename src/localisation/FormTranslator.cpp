@@ -12,7 +12,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
-#include "settings/Logging.h"
+#include "base/Logging.h"
 #include "settings/WellKnownNames.h"
 
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "platform/ado/ConnectionString.h"
 #include "platform/ado/DatabaseError.h"
-#include "settings/Logging.h"
+#include "base/Logging.h"
 #include "settings/Settings.h"
 
 #include <utility>

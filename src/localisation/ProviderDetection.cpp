@@ -4,7 +4,7 @@
 #include "platform/ado/Connection.h"
 #include "platform/registry/Registry.h"
 #include "platform/vcl/Dialogs.h"
-#include "settings/Logging.h"
+#include "base/Logging.h"
 #include "settings/Settings.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "localisation/ResourceFiles.h"
 
 #include "localisation/Languages.h"
-#include "settings/FileReplacement.h"
+#include "base/FileReplacement.h"
 
 #include <QFile>
 

@@ -6,7 +6,7 @@
 #include "support/LogCapture.h"
 #include "support/MessageBoxRecorder.h"
 
-#include "settings/ScopedInstall.h"
+#include "base/ScopedInstall.h"
 #include <QGuiApplication>
 
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 // Which provider the program settles on, for each way the machine can be set up.
 #include "localisation/ProviderDetection.h"
 #include "localisation/Languages.h"
-#include "settings/ScopedInstall.h"
+#include "base/ScopedInstall.h"
 #include "settings/Settings.h"
 #include "support/FakeProvider.h"
 #include "support/FakeRegistry.h"

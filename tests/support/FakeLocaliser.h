@@ -6,7 +6,7 @@
 #include "platform/vcl/Components.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Localiser.h"
-#include "settings/ScopedInstall.h"
+#include "base/ScopedInstall.h"
 
 #include <QString>
 

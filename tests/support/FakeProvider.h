@@ -6,7 +6,7 @@
 #pragma once
 
 #include "platform/ado/Provider.h"
-#include "settings/ScopedInstall.h"
+#include "base/ScopedInstall.h"
 
 #include <QString>
 #include <QStringList>

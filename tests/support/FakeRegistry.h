@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/registry/Registry.h"
-#include "settings/ScopedInstall.h"
+#include "base/ScopedInstall.h"
 
 #include <QString>
 #include <QStringList>

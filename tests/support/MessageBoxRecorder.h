@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/vcl/Dialogs.h"
-#include "settings/ScopedInstall.h"
+#include "base/ScopedInstall.h"
 
 #include <QString>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/packs/wwDialogs.h"
-#include "settings/ScopedInstall.h"
+#include "base/ScopedInstall.h"
 
 #include <utility>
 

@@ -14,9 +14,9 @@
 #include "platform/packs/wwFilterDlg.h"
 #include "platform/packs/wwLocateDlg.h"
 #include "platform/vcl/SysUtils.h"
-#include "settings/FileSizeLimit.h"
-#include "settings/Logging.h"
-#include "settings/ScopedInstall.h"
+#include "base/FileSizeLimit.h"
+#include "base/Logging.h"
+#include "base/ScopedInstall.h"
 #include "settings/Settings.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "langdb/commands/CommandBase.h"
 #include "platform/ado/DatabaseError.h"
 #include "platform/jet/DatabaseWriter.h"
-#include "settings/FileReplacement.h"
+#include "base/FileReplacement.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "langdb/Csv.h"
 
-#include "settings/FileReplacement.h"
+#include "base/FileReplacement.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "langdb/Dump.h"
 
 #include "langdb/Csv.h"
-#include "settings/FileReplacement.h"
+#include "base/FileReplacement.h"
 
 #include <cerrno>
 #include <cstdio>

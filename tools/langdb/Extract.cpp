@@ -2,8 +2,8 @@
 
 #include "localisation/Languages.h"
 #include "localisation/ResourceFiles.h"
-#include "settings/FileReplacement.h"
-#include "settings/FileVersion.h"
+#include "base/FileReplacement.h"
+#include "base/FileVersion.h"
 
 #include <QFile>
 

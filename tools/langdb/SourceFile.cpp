@@ -1,6 +1,6 @@
 #include "langdb/SourceFile.h"
 
-#include "settings/FileReplacement.h"
+#include "base/FileReplacement.h"
 
 #include <algorithm>
 #include <cstring>

@@ -8,7 +8,7 @@
 #include "langdb/TranslationKeys.h"
 #include "langdb/TranslationOrigins.h"
 #include "platform/ado/DatabaseError.h"
-#include "settings/SourceDate.h"
+#include "base/SourceDate.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

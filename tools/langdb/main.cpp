@@ -1,7 +1,7 @@
 #include "langdb/CommandLine.h"
 #include "platform/jet/JetProvider.h"
-#include "settings/FileReplacement.h"
-#include "settings/FileSizeLimit.h"
+#include "base/FileReplacement.h"
+#include "base/FileSizeLimit.h"
 
 #include <iostream>
 #include <unistd.h>

@@ -3,9 +3,9 @@
 #include "platform/jet/FileHeader.h"
 #include "platform/jet/Names.h"
 #include "platform/jet/Text.h"
-#include "settings/FileReplacement.h"
-#include "settings/FileSizeLimit.h"
-#include "settings/SourceDate.h"
+#include "base/FileReplacement.h"
+#include "base/FileSizeLimit.h"
+#include "base/SourceDate.h"
 
 #include <algorithm>
 #include <cerrno>

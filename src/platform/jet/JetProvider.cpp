@@ -3,7 +3,7 @@
 #include "platform/ado/DatabaseError.h"
 #include "platform/jet/FileHeader.h"
 #include "platform/jet/OpenFile.h"
-#include "settings/FileVersion.h"
+#include "base/FileVersion.h"
 
 #include <QFile>
 

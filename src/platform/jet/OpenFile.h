@@ -3,7 +3,7 @@
 #include "platform/ado/Provider.h"
 #include "platform/jet/Reader.h"
 #include "platform/jet/Table.h"
-#include "settings/FileVersion.h"
+#include "base/FileVersion.h"
 
 #include <QString>
 #include <QStringList>

@@ -16,7 +16,7 @@
 #include "platform/ado/Provider.h"
 #include "platform/jet/FileHeader.h"
 #include "platform/jet/Format.h"
-#include "settings/FileVersion.h"
+#include "base/FileVersion.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "platform/registry/Registry.h"
 
 #include "platform/registry/RegFile.h"
-#include "settings/FileVersion.h"
-#include "settings/Logging.h"
+#include "base/FileVersion.h"
+#include "base/Logging.h"
 
 #include <QDir>
 #include <QFile>

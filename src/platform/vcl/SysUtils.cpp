@@ -1,7 +1,7 @@
 #include "platform/vcl/SysUtils.h"
 
 #include "platform/vcl/Components.h"
-#include "settings/FileVersion.h"
+#include "base/FileVersion.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "bench/LargeDatabase.h"
 #include "platform/ado/DatabaseError.h"
 #include "platform/jet/DatabaseWriter.h"
-#include "settings/FileVersion.h"
+#include "base/FileVersion.h"
 #include "support/ExternalReaders.h"
 #include "support/TempDir.h"
 #include "support/WholeFile.h"

@@ -10,7 +10,7 @@
 #include "settings/Settings.h"
 #include "support/SettingsFixture.h"
 
-#include "settings/ScopedInstall.h"
+#include "base/ScopedInstall.h"
 
 #include <gtest/gtest.h>
 

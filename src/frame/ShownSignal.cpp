@@ -1,19 +1,10 @@
-#include "frame/Startup.h"
+#include "frame/ShownSignal.h"
 
-#include "settings/Logging.h"
-#include "settings/Settings.h"
-#include "platform/vcl/Dialogs.h"
-
-#include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
 #include <QTimer>
 
 #include <chrono>
-
-void ShowErrorBox(const QString& text) {
-    qCDebug(lcStartup).noquote() << "error" << text;
-    MessageDlgWithCaption(AppSettings.AppTitle, text, mtError, {mbOK});
-}
 
 void ReportShownForBenchmark() {
     const QByteArray file = qgetenv("ORVANE_EXIT_WHEN_SHOWN");

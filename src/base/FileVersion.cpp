@@ -1,4 +1,4 @@
-#include "settings/FileVersion.h"
+#include "base/FileVersion.h"
 
 #include <algorithm>
 #include <cstring>

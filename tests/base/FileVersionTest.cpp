@@ -1,6 +1,6 @@
 // The one check of whether a file has changed, and the one open of a file that cannot be held up
 // by what stands in its place: the providers, the registry store and the pictures rest on both.
-#include "settings/FileVersion.h"
+#include "base/FileVersion.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "settings/Logging.h"
+#include "base/Logging.h"
 
 // Warnings and above only, unless a rule asks for more.
 Q_LOGGING_CATEGORY(lcStartup, "orvane.startup", QtWarningMsg)

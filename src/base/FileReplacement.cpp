@@ -1,6 +1,6 @@
-#include "settings/FileReplacement.h"
+#include "base/FileReplacement.h"
 
-#include "settings/FileSizeLimit.h"
+#include "base/FileSizeLimit.h"
 
 #include <algorithm>
 #include <array>

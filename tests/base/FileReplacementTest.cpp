@@ -1,6 +1,6 @@
 // How the tools write: whole or not at all, never over what is not a regular file, several files
 // together, one writer at a time, and no temporary file left behind.
-#include "settings/FileReplacement.h"
+#include "base/FileReplacement.h"
 
 #include "support/TempDir.h"
 

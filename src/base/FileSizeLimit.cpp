@@ -1,4 +1,4 @@
-#include "settings/FileSizeLimit.h"
+#include "base/FileSizeLimit.h"
 
 #include <cerrno>
 #include <ctime>

@@ -1,6 +1,6 @@
 // The start-up sequence's error box: the standard error box under the program's title, shown
 // through MessageDlg like every other box.
-#include "frame/Startup.h"
+#include "frame/ErrorBox.h"
 #include "settings/Settings.h"
 #include "support/MessageBoxRecorder.h"
 

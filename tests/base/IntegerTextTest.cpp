@@ -1,5 +1,5 @@
 // Integer text as the command line and the registry language read it.
-#include "settings/IntegerText.h"
+#include "base/IntegerText.h"
 
 #include <gtest/gtest.h>
 

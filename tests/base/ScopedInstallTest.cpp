@@ -1,6 +1,6 @@
 // Installing a seam for a while: the value given is installed, and whatever was installed before
 // comes back when the scope ends, also when scopes nest and when one ends by an exception.
-#include "settings/ScopedInstall.h"
+#include "base/ScopedInstall.h"
 
 #include <gtest/gtest.h>
 

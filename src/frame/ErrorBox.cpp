@@ -1,0 +1,10 @@
+#include "frame/ErrorBox.h"
+
+#include "platform/vcl/Dialogs.h"
+#include "base/Logging.h"
+#include "settings/Settings.h"
+
+void ShowErrorBox(const QString& text) {
+    qCDebug(lcStartup).noquote() << "error" << text;
+    MessageDlgWithCaption(AppSettings.AppTitle, text, mtError, {mbOK});
+}
