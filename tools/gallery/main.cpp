@@ -2,6 +2,8 @@
 // a language database, so that a translator can see their work and anyone can check the rules by eye.
 #include "gallery/FitCheck.h"
 #include "gallery/GalleryForm.h"
+#include "gallery/GalleryForms.h"
+#include "gallery/Output.h"
 
 #include "frame/MainForm.h"
 #include "localisation/FormTranslator.h"
@@ -20,15 +22,12 @@
 #include "settings/Settings.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QScreen>
 #include <QTextStream>
 #include <QTimer>
@@ -91,73 +90,13 @@ int IntegerOption(const QCommandLineParser& parser, const QString& name, int low
     return value;
 }
 
-// Every form of the project by its form name, as designed: nothing translated.
-struct NamedForm {
-    const char* Name;
-    std::function<TForm*()> Create;
-};
 
-const std::vector<NamedForm>& Forms() {
-    static const std::vector<NamedForm> forms = {
-        {"frmMain", [] { return TfrmMain::CreateDesigned(nullptr); }},
-        {"wwLocateDlg", [] { return new TwwLocateDlg(nullptr); }},
-        {"wwFilterDlg", [] { return new TwwFilterDlg(nullptr); }},
-        {"frmGallery", [] { return new TfrmGallery(nullptr, false); }},
-        {"frmGalleryChild", [] { return new TfrmGalleryChild(nullptr); }},
-    };
-    return forms;
-}
 
-QString FormNames() {
-    QStringList names;
-    for (const NamedForm& form : Forms())
-        names << QLatin1String(form.Name);
-    return names.join(QStringLiteral(", "));
-}
 
-const NamedForm* FindForm(const QString& name) {
-    for (const NamedForm& form : Forms())
-        if (name == QLatin1String(form.Name)) return &form;
-    return nullptr;
-}
-
-// Writes bytes to file, or to the standard output for "-". A regular file is written whole under a
-// temporary name and renamed into place, so that a failed write (a full disk, the file-size limit)
-// leaves what was there before and no part of the new one. A device or FIFO named is written to,
-// never replaced.
-bool WriteOutput(const QString& file, const QByteArray& bytes) {
-    const QFileInfo existing(file);
-    if (file == QLatin1String("-") || (existing.exists() && !existing.isFile() && !existing.isDir())) {
-        QFile out;
-        const bool opened = file == QLatin1String("-")
-                                ? out.open(stdout, QIODevice::WriteOnly)
-                                : (out.setFileName(file), out.open(QIODevice::WriteOnly));
-        return opened && out.write(bytes) == bytes.size() && out.flush();
-    }
-    QSaveFile out(file);
-    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
-}
-
-// A picture of the window as PNG bytes.
-QByteArray PngOf(QWidget& window) {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    window.grab().save(&buffer, "PNG");
-    return png;
-}
-
-// The keys of every form as the language sources write their rows: UTF-8, LF line ends. The
-// gallery's MDI child comes with the gallery, whose translation reaches it.
+// The keys of every form, written to file.
 int WriteKeys(const QString& file) {
-    QByteArray csv = KeysFileHeader();
-    for (const NamedForm& named : Forms()) {
-        if (QLatin1String(named.Name) == QLatin1String("frmGalleryChild")) continue;
-        const std::unique_ptr<TForm> form(named.Create());
-        for (const FormKey& key : CollectFormKeys(form.get()))
-            csv += KeysFileRecord(key.FormName, key.ControlName, key.PropertyName, key.ClassName, key.Text);
-    }
-    if (!WriteOutput(file, csv)) Refuse(QStringLiteral("cannot write %1").arg(file));
+    if (const QString error = WriteOutput(file, KeysCsv()); !error.isEmpty())
+        Refuse(QStringLiteral("cannot write %1: %2").arg(file, error));
     return 0;
 }
 
@@ -201,14 +140,6 @@ std::vector<Language> DatabaseLanguages(const LanguageContext& context, const QS
     return languages;
 }
 
-// A form of the list as --form shows it: translated as the program translates it.
-// The dialogs translate themselves through the installed localiser, which is to have the context.
-std::unique_ptr<TForm> CreateTranslated(const NamedForm& named, const LanguageContext& context) {
-    std::unique_ptr<TForm> form(named.Create());
-    // The dialogs translate themselves; the other forms as the program does while creating them.
-    if (!dynamic_cast<TwwDialogForm*>(form.get())) TranslateForm(context, form.get(), true);
-    return form;
-}
 
 // Every form in every language asked for; the texts that are cut on the standard output, a line
 // per form and language on the standard error. With strict, status 1 when any text is cut.
@@ -433,11 +364,12 @@ int main(int argc, char* argv[]) {
         QTimer::singleShot(300, &window, [&] {
             if (!dump.isEmpty()) {
                 const QByteArray texts = VisibleTexts(window).join(QLatin1Char('\n')).toUtf8() + '\n';
-                if (!WriteOutput(dump, texts))
-                    return QApplication::exit(Complain(QStringLiteral("cannot write %1").arg(dump)));
+                if (const QString error = WriteOutput(dump, texts); !error.isEmpty())
+                    return QApplication::exit(Complain(QStringLiteral("cannot write %1: %2").arg(dump, error)));
             }
-            if (!screenshot.isEmpty() && !WriteOutput(screenshot, PngOf(window)))
-                return QApplication::exit(Complain(QStringLiteral("cannot write %1").arg(screenshot)));
+            if (!screenshot.isEmpty())
+                if (const QString error = WriteOutput(screenshot, PngOf(window)); !error.isEmpty())
+                    return QApplication::exit(Complain(QStringLiteral("cannot write %1: %2").arg(screenshot, error)));
             QApplication::exit(0);
         });
     }
