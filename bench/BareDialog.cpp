@@ -11,7 +11,7 @@ class BareDialog : public QDialog {
 protected:
     void showEvent(QShowEvent* event) override {
         QDialog::showEvent(event);
-        ReportShownForBenchmark();
+        frame::ReportShownForBenchmark();
     }
 };
 
@@ -20,7 +20,7 @@ protected:
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     BareDialog dialog;
-    dialog.setFixedSize(MainFormClientSize);
+    dialog.setFixedSize(frame::MainFormClientSize);
     dialog.setWindowTitle(QStringLiteral("Bare dialog"));
     dialog.show();
     return QApplication::exec();

@@ -27,7 +27,7 @@ constexpr std::int32_t Unset = -0x5EED;
 
 std::int32_t IndexAfter(const QStringList& parameters) {
     LanguageSettings.LanguageIndex = Unset;
-    ParseCommandLine(parameters);
+    frame::ParseCommandLine(parameters);
     return LanguageSettings.LanguageIndex;
 }
 

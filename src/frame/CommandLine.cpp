@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+namespace frame {
+
 namespace {
 
 // Characters 0 to 32 are removed from both ends, as the platform's Trim does.
@@ -71,3 +73,5 @@ void ParseCommandLine(const QStringList& parameters) {
         // /O and /P are accepted so that they do not end the reading; their values are not used.
     }
 }
+
+} // namespace frame

@@ -4,7 +4,11 @@
 #include "base/Logging.h"
 #include "settings/Settings.h"
 
+namespace frame {
+
 void ShowErrorBox(const QString& text) {
     qCDebug(lcStartup).noquote() << "error" << text;
     MessageDlgWithCaption(AppSettings.AppTitle, text, mtError, {mbOK});
 }
+
+} // namespace frame

@@ -14,6 +14,8 @@
 #include <QPalette>
 #include <QScreen>
 
+namespace frame {
+
 TfrmMain::TfrmMain(TComponent* owner, const QStringList& parameters) : TfrmMain(owner, Designed{}) {
     FormCreate(parameters);
 }
@@ -88,3 +90,5 @@ void TfrmMain::FormShow(TComponent*) {
 void TfrmMain::btCloseClick(TComponent*) {
     close();
 }
+
+} // namespace frame

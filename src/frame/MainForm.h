@@ -7,6 +7,8 @@
 #include <QSize>
 #include <QStringList>
 
+namespace frame {
+
 // The main window's client area as designed; it keeps this size.
 inline constexpr QSize MainFormClientSize(443, 603);
 
@@ -34,3 +36,5 @@ private:
 
 // The window the program shows; set while it exists.
 inline TfrmMain* frmMain = nullptr;
+
+} // namespace frame

@@ -4,6 +4,8 @@
 #include "base/IntegerText.h"
 #include "settings/Settings.h"
 
+namespace frame {
+
 namespace {
 
 QString ReadText(registry::RootKey root, const QString& keyPath, const QString& valueName,
@@ -43,3 +45,5 @@ bool ApplyRegistryLanguage() {
     LanguageSettings.LanguageIndex = chosen ? index : EnglishLanguageIndex;
     return chosen;
 }
+
+} // namespace frame

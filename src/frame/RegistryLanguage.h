@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace frame {
+
 // The registry view a caller asks for: 0 the process's default view (this is a 32-bit program, so under
 // WOW64 that is the 32-bit view), 1 the 32-bit view, 2 the 64-bit view (which only a 32-bit program on
 // 64-bit Windows has to ask for); any other number is the default. Views differ only on 64-bit Windows.
@@ -22,3 +24,5 @@ QString ReadRegistryString(const QString& keyPath, const QString& valueName, Reg
 // the suite's key chooses it; 3 when the value is missing or not integer text. A value of 0 is kept.
 // True when the registry's value chose the language.
 bool ApplyRegistryLanguage();
+
+} // namespace frame

@@ -6,6 +6,8 @@
 
 #include <chrono>
 
+namespace frame {
+
 void ReportShownForBenchmark() {
     const QByteArray file = qgetenv("ORVANE_EXIT_WHEN_SHOWN");
     if (file.isEmpty()) return;
@@ -16,3 +18,5 @@ void ReportShownForBenchmark() {
     if (out.open(QIODevice::Append | QIODevice::Text)) out.write(QByteArray::number(static_cast<qint64>(now)) + '\n');
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }
+
+} // namespace frame

@@ -25,8 +25,8 @@ int main(int argc, char* argv[]) {
     QApplication::setQuitOnLastWindowClosed(true);
 
     const QStringList parameters = QApplication::arguments().mid(1);
-    TfrmMain window(nullptr, parameters);
-    frmMain = &window;
+    frame::TfrmMain window(nullptr, parameters);
+    frame::frmMain = &window;
     // Centred on the screen: the window has no owner to centre on.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         window.move(screen->availableGeometry().center() - window.rect().center());
@@ -34,7 +34,7 @@ int main(int argc, char* argv[]) {
     // event loop, after the window has been shown once.
     window.show();
     const int status = QApplication::exec();
-    frmMain = nullptr;
+    frame::frmMain = nullptr;
     installed.reset();
     return status;
 }

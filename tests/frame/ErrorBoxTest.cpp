@@ -8,6 +8,8 @@
 
 #include <vector>
 
+using namespace frame;
+
 namespace {
 
 TEST(ShowErrorBox, ShowsTheTextUnderTheProgramsTitleWithOneOkButton) {

@@ -17,6 +17,8 @@
 #include <optional>
 #include <tuple>
 
+using namespace frame;
+
 namespace {
 
 using registry::RootKey;

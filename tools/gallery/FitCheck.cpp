@@ -29,6 +29,8 @@
 #include <algorithm>
 #include <functional>
 
+namespace gallery {
+
 namespace {
 
 // The width of a text as drawn: its widest line.
@@ -279,3 +281,5 @@ QString FitFindingLine(const FitFinding& f) {
         .arg(f.Available)
         .arg(text);
 }
+
+} // namespace gallery

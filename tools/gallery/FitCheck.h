@@ -6,6 +6,8 @@
 
 class TForm;
 
+namespace gallery {
+
 // A text that is wider than the room its control gives it, in the control's own font.
 struct FitFinding {
     QString Form;
@@ -28,3 +30,5 @@ std::vector<FitFinding> CheckFit(TForm& form, const QString& language);
 
 // One line of the text report: form, language, component, place, pixels and the text.
 QString FitFindingLine(const FitFinding& finding);
+
+} // namespace gallery

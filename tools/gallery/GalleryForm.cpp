@@ -42,6 +42,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+namespace gallery {
+
 namespace {
 
 template <class T> T* Make(TComponent* owner, const QString& name) {
@@ -392,7 +394,7 @@ void TfrmGallery::ShowPage(int index) {
 }
 
 QStringList TfrmGallery::VisibleTexts() {
-    return ::VisibleTexts(*this);
+    return gallery::VisibleTexts(*this);
 }
 
 QStringList VisibleTexts(TForm& form) {
@@ -511,3 +513,5 @@ TfrmGalleryChild::TfrmGalleryChild(TComponent* owner) : TForm(owner) {
     label->SetBounds(12, 12, 420, 20);
     label->SetCaption(QStringLiteral("An MDI child"));
 }
+
+} // namespace gallery

@@ -13,6 +13,8 @@ class TOpenDialog;
 class TwwFilterDialog;
 class TwwLocateDialog;
 
+namespace gallery {
+
 // A window owning a component of every class the translator has a rule for, laid out on three
 // pages, with an MDI child below them. It is translated while it is being created, as the
 // program's own windows are; translate false leaves it as designed, for listing its keys.
@@ -54,3 +56,5 @@ class TfrmGalleryChild : public TForm {
 public:
     explicit TfrmGalleryChild(TComponent* owner);
 };
+
+} // namespace gallery

@@ -10,9 +10,11 @@
 
 #include <QStringList>
 
+namespace gallery {
+
 const std::vector<NamedForm>& Forms() {
     static const std::vector<NamedForm> forms = {
-        {"frmMain", [] { return TfrmMain::CreateDesigned(nullptr); }},
+        {"frmMain", [] { return frame::TfrmMain::CreateDesigned(nullptr); }},
         {"wwLocateDlg", [] { return new TwwLocateDlg(nullptr); }},
         {"wwFilterDlg", [] { return new TwwFilterDlg(nullptr); }},
         {"frmGallery", [] { return new TfrmGallery(nullptr, false); }},
@@ -51,3 +53,5 @@ QByteArray KeysCsv() {
     }
     return csv;
 }
+
+} // namespace gallery

@@ -11,6 +11,8 @@
 class TForm;
 struct LanguageContext;
 
+namespace gallery {
+
 // A form as designed: nothing translated.
 struct NamedForm {
     const char* Name;
@@ -30,3 +32,5 @@ std::unique_ptr<TForm> CreateTranslated(const NamedForm& named, const LanguageCo
 // The keys of every form as the language sources write their rows: UTF-8, LF line ends. The
 // gallery's MDI child comes with the gallery, whose translation reaches it.
 QByteArray KeysCsv();
+
+} // namespace gallery

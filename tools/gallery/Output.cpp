@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string_view>
 
+namespace gallery {
+
 QString WriteOutput(const QString& file, const QByteArray& bytes) {
     try {
         WriteWhole(file.toStdString(), std::string_view(bytes.constData(), std::size_t(bytes.size())));
@@ -24,3 +26,5 @@ QByteArray PngOf(QWidget& window) {
     window.grab().save(&buffer, "PNG");
     return png;
 }
+
+} // namespace gallery

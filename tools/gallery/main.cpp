@@ -38,6 +38,8 @@
 #include <memory>
 #include <vector>
 
+using namespace gallery;
+
 namespace {
 
 // A line on the standard error and the status of a request that cannot be carried out.

@@ -138,7 +138,10 @@ TComponent::~TComponent() {
 }
 
 QString TComponent::ClassName() const {
-    return QString::fromLatin1(self_->metaObject()->className());
+    // The class's own name: the namespace a class of ours sits in is no part of it.
+    const QLatin1String qualified(self_->metaObject()->className());
+    const qsizetype scope = qualified.lastIndexOf(QLatin1String("::"));
+    return scope < 0 ? QString(qualified) : QString(qualified.mid(scope + 2));
 }
 
 TComponent* TComponent::Components(int index) const {

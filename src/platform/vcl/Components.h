@@ -136,7 +136,7 @@ public:
 
     // The Qt object this component is.
     QObject* Object() const { return self_; }
-    // The name of the object's own class. Stand-ins in tests may claim another.
+    // The name of the object's own class, without a namespace. Stand-ins in tests may claim another.
     virtual QString ClassName() const;
 
     QString Name() const { return self_->objectName(); }

@@ -26,6 +26,16 @@ public:
     using TButton::TButton;
 };
 
+// A form of a layer that keeps its classes in a namespace: the rules and the keys know it by its
+// own name.
+namespace sample {
+class TfrmNested : public TForm {
+    Q_OBJECT
+public:
+    using TForm::TForm;
+};
+} // namespace sample
+
 // A list control the way the list classes publish their entries.
 class TItemsBox : public QWidget, public TControl {
     Q_OBJECT
@@ -57,6 +67,7 @@ TEST(ComponentTest, ClassNameIsTheObjectsOwnClass) {
         {new TCheckBox(&form), "TCheckBox"},
         {new TPanel(&form), "TPanel"},
         {new TImage(&form), "TImage"},
+        {new sample::TfrmNested(&form), "TfrmNested"},
     };
     for (const auto& [component, name] : cases)
         EXPECT_EQ(component->ClassName(), name);

@@ -11,6 +11,8 @@
 #include <QIcon>
 #include <QPixmap>
 
+using namespace gallery;
+
 namespace {
 
 template <class T> T* Put(TForm& form, const QString& name, QRect bounds, const QString& caption) {
