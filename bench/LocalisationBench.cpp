@@ -31,6 +31,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace localisation;
+
 namespace fs = std::filesystem;
 using namespace bench;
 

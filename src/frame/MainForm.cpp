@@ -58,7 +58,7 @@ void TfrmMain::FormCreate(const QStringList& parameters) {
         qCDebug(lcStartup).noquote() << "application folder" << AppSettings.AppFolder;
         AppSettings.AppTitle = QStringLiteral("Orvane");
         AppSettings.ProductCode = QStringLiteral("QV");
-        AppSettings.ProviderName = DetectOleDbProvider();
+        AppSettings.ProviderName = localisation::DetectOleDbProvider();
         qCDebug(lcStartup).noquote() << "provider" << AppSettings.ProviderName;
         LanguageSettings.LanguageIndex = 0;
         ParseCommandLine(parameters);
@@ -66,7 +66,7 @@ void TfrmMain::FormCreate(const QStringList& parameters) {
         if (LanguageSettings.LanguageIndex == 0) source = ApplyRegistryLanguage() ? "registry" : "default";
         qCDebug(lcStartup).nospace().noquote()
             << "LanguageIndex=" << LanguageSettings.LanguageIndex << " (" << source << ")";
-        TranslateForm(LanguageSettings.LanguageIndex, this, true);
+        localisation::TranslateForm(LanguageSettings.LanguageIndex, this, true);
     } catch (const std::exception& e) {
         // What escapes a step ends the sequence there; the window is still created and shown.
         ShowErrorBox(QString::fromUtf8(e.what()));

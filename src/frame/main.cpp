@@ -18,7 +18,7 @@ int main(int argc, char* argv[]) {
     QuietenQtFileWarnings();
     jet::InstallProviders();
     // Before the first form: forms that translate themselves ask the installed localiser.
-    LanguageLocaliser localiser;
+    localisation::LanguageLocaliser localiser;
     std::optional<ScopedInstall<TLocaliser*>> installed(std::in_place, InstallLocaliser, &localiser);
     QApplication::setApplicationName(QStringLiteral("orvane"));
     // Closing the main window ends the program.

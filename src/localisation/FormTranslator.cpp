@@ -17,6 +17,8 @@
 
 #include <vector>
 
+namespace localisation {
+
 namespace {
 
 qsizetype ColumnIndex(const ado::Recordset& rows, const QString& name) {
@@ -533,3 +535,5 @@ std::vector<FormKey> CollectFormKeys(TForm* form) {
     CollectInto(*form, keys);
     return keys;
 }
+
+} // namespace localisation

@@ -9,6 +9,9 @@
 #include <vector>
 
 class TForm;
+
+namespace localisation {
+
 struct LanguageContext;
 
 // Gives a form the user's language while it is being created: the form's font first, then its
@@ -66,3 +69,5 @@ private:
     qsizetype englishColumn_;
     QHash<std::pair<QString, QString>, std::size_t> firstRow_; // by case-folded key
 };
+
+} // namespace localisation

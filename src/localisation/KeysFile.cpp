@@ -1,5 +1,7 @@
 #include "localisation/KeysFile.h"
 
+namespace localisation {
+
 namespace {
 
 QByteArray Field(const QString& text) {
@@ -27,3 +29,5 @@ QByteArray KeysFileRecord(const QString& form, const QString& control, const QSt
     return Field(form) + ',' + Field(control) + ',' + Field(property) + ',' + Field(className) + ',' +
            Field(text) + '\n';
 }
+
+} // namespace localisation

@@ -6,6 +6,8 @@
 #include <array>
 #include <string_view>
 
+namespace localisation {
+
 // The keys file: every key the program's forms look up, one CSV record each under a header that
 // names the columns; UTF-8, LF after every record, no BOM. orvane-gallery writes it and
 // orvane-langdb check reads it, both through these.
@@ -20,3 +22,5 @@ QByteArray KeysFileHeader();
 // (an empty text, which a source tells from NULL) or holds a comma, quote, CR or LF.
 QByteArray KeysFileRecord(const QString& form, const QString& control, const QString& property,
                           const QString& className, const QString& text);
+
+} // namespace localisation

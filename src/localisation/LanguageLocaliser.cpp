@@ -4,6 +4,8 @@
 #include "localisation/Messages.h"
 #include "settings/Settings.h"
 
+namespace localisation {
+
 void LanguageLocaliser::Translate(TForm& form) {
     if (context_)
         TranslateForm(*context_, &form, true);
@@ -14,3 +16,5 @@ void LanguageLocaliser::Translate(TForm& form) {
 QString LanguageLocaliser::MessageText(std::uint32_t stringId) {
     return context_ ? GetMessageString(*context_, stringId) : GetMessageString(stringId);
 }
+
+} // namespace localisation

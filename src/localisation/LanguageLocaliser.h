@@ -6,6 +6,8 @@
 #include <optional>
 #include <utility>
 
+namespace localisation {
+
 // The component model's localiser over the language database: forms through TranslateForm,
 // notices through GetMessageString. The program's reads LanguageSettings at each call, so a
 // language chosen after installation counts; one made with a context reads that context instead.
@@ -20,3 +22,5 @@ public:
 private:
     std::optional<LanguageContext> context_;
 };
+
+} // namespace localisation

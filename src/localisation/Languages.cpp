@@ -7,6 +7,8 @@
 
 #include <utility>
 
+namespace localisation {
+
 QString LanguageDatabasePath() {
     return AppSettings.AppFolder + QStringLiteral("languages.mdb");
 }
@@ -141,3 +143,5 @@ LanguageDatabaseState CurrentLanguageDatabaseState() {
 bool ReadLanguageDatabase(const QString& statement, const std::function<void(ado::Query&)>& read) {
     return ProgramLanguageDatabase().Read(statement, read);
 }
+
+} // namespace localisation

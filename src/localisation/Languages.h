@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+namespace localisation {
+
 // The language database: languages.mdb in the application folder, read-only, password-protected.
 QString LanguageDatabasePath();
 QString LanguageConnectionString(const QString& providerName);
@@ -92,3 +94,5 @@ LanguageDatabaseState CurrentLanguageDatabaseState();
 // take what it needs from the query, close the query. Any failure drops the shared objects and
 // returns false; nothing is shown or logged.
 bool ReadLanguageDatabase(const QString& statement, const std::function<void(ado::Query&)>& read);
+
+} // namespace localisation

@@ -2,6 +2,8 @@
 
 #include "localisation/Languages.h"
 
+namespace localisation {
+
 QString MessageStatement(std::uint32_t stringId) {
     return MessageStatement(ProgramLanguageContext(), stringId);
 }
@@ -36,3 +38,5 @@ QString GetMessageString(const LanguageContext& context, std::uint32_t stringId)
     // A failed read returns what was held when it failed.
     return text;
 }
+
+} // namespace localisation

@@ -2,9 +2,11 @@
 
 #include <QString>
 
-struct LanguageContext;
-
 #include <cstdint>
+
+namespace localisation {
+
+struct LanguageContext;
 
 // The statement a notice issues: the language's column, and ENGLISH_US as well for every
 // LanguageIndex but 3 (English), from the MessageStrings row of that number.
@@ -18,3 +20,5 @@ QString MessageStatement(const LanguageContext& context, std::uint32_t stringId)
 QString GetMessageString(std::uint32_t stringId);
 // The same for the context's language and database.
 QString GetMessageString(const LanguageContext& context, std::uint32_t stringId);
+
+} // namespace localisation

@@ -11,6 +11,8 @@
 
 #include <utility>
 
+namespace localisation {
+
 bool TestOleDbProvider(const QString& providerName) {
     auto connection = std::make_unique<ado::Connection>();
     ConfigureLanguageConnection(*connection, providerName);
@@ -89,3 +91,5 @@ QString DetectOleDbProvider() {
     }
     return result;
 }
+
+} // namespace localisation

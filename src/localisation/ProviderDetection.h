@@ -5,6 +5,8 @@
 #include <functional>
 #include <optional>
 
+namespace localisation {
+
 // The class keys that register the providers the system knows (settings/WellKnownNames.h).
 inline const QString JetClassKey = QStringLiteral("CLSID\\{dee35070-506b-11cf-b1aa-00aa00b8de95}");
 inline const QString AceClassKey = QStringLiteral("CLSID\\{3BE786A0-0366-4F5C-9434-25CF162E475E}");
@@ -35,3 +37,5 @@ struct ProviderDetectionPlatform {
 const ProviderDetectionPlatform& ProviderDetection();
 // Installs platform and returns the one it replaces (see ScopedInstall).
 ProviderDetectionPlatform InstallProviderDetection(ProviderDetectionPlatform platform);
+
+} // namespace localisation

@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace localisation {
+
 namespace {
 
 // Writes bytes to a temporary file beside the destination (symbolic links followed), syncs them to
@@ -54,3 +56,5 @@ QString ExtractResourceFile(const LanguageContext& context, const QString& resou
     });
     return destination;
 }
+
+} // namespace localisation

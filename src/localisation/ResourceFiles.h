@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace localisation {
+
 struct LanguageContext;
 
 // Writes the file stored for resourceName in the LanguageColumn of ResourceFiles to destination and
@@ -25,3 +27,5 @@ QString ExtractResourceFile(const LanguageContext& context, const QString& resou
 // The statement ExtractResourceFile reads the stored file with.
 QString ResourceFileStatement(const QString& resourceName);
 QString ResourceFileStatement(const LanguageContext& context, const QString& resourceName);
+
+} // namespace localisation

@@ -18,6 +18,8 @@
 #include <optional>
 #include <vector>
 
+using namespace localisation;
+
 // The form the rows are written for, as its designer left it.
 class TfrmTest : public TForm {
     Q_OBJECT

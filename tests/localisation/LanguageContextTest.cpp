@@ -11,6 +11,8 @@
 
 #include <QFile>
 
+using namespace localisation;
+
 namespace {
 
 using testsupport::Null;

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+using namespace localisation;
+
 struct TestTable {
     std::u16string Name;
     std::vector<jet::ColumnDef> Columns;

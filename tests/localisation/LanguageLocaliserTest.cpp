@@ -11,6 +11,8 @@
 
 #include <QRegularExpression>
 
+using namespace localisation;
+
 namespace {
 
 using jet::ColumnType;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace localisation;
+
 namespace fs = std::filesystem;
 using jet::ColumnType;
 using jet::Value;

@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 
+using namespace localisation;
+
 namespace {
 
 using testsupport::Null;

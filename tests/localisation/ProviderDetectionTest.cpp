@@ -183,6 +183,8 @@ TEST(DetectOleDbProvider, ClassKeyWithANumberForItsDefaultValueNamesNoProvider) 
 #include <QFile>
 #include <QtEndian>
 
+using namespace localisation;
+
 namespace {
 
 // An export from 64-bit Windows holds the Jet provider's key, which is for 32-bit programs only, under

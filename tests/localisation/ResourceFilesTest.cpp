@@ -21,6 +21,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace localisation;
+
 namespace fs = std::filesystem;
 
 // The calls that make a written file durable, seen from outside: this program's own rename, fsync

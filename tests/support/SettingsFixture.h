@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <string_view>
 
+using namespace localisation;
+
 namespace testsupport {
 
 class SettingsFixture {

@@ -10,6 +10,8 @@
 
 #include <QStringList>
 
+using namespace localisation;
+
 namespace gallery {
 
 const std::vector<NamedForm>& Forms() {

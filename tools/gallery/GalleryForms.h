@@ -9,7 +9,9 @@
 #include <vector>
 
 class TForm;
+namespace localisation {
 struct LanguageContext;
+}
 
 namespace gallery {
 
@@ -27,7 +29,7 @@ const NamedForm* FindForm(const QString& name);
 
 // A form of the list as --form shows it: translated as the program translates it.
 // The dialogs translate themselves through the installed localiser, which is to have the context.
-std::unique_ptr<TForm> CreateTranslated(const NamedForm& named, const LanguageContext& context);
+std::unique_ptr<TForm> CreateTranslated(const NamedForm& named, const localisation::LanguageContext& context);
 
 // The keys of every form as the language sources write their rows: UTF-8, LF line ends. The
 // gallery's MDI child comes with the gallery, whose translation reaches it.

@@ -10,6 +10,8 @@
 #include <optional>
 #include <stdexcept>
 
+using namespace localisation;
+
 namespace langdb {
 
 namespace {

@@ -9,6 +9,8 @@
 #include <map>
 #include <unordered_map>
 
+using namespace localisation;
+
 namespace langdb {
 
 namespace {

@@ -21,6 +21,8 @@
 #include <set>
 #include <vector>
 
+using namespace localisation;
+
 using namespace gallery;
 
 namespace {
