@@ -17,6 +17,8 @@
 
 #include <vector>
 
+using namespace packs;
+
 namespace localisation {
 
 namespace {

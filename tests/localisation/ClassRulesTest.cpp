@@ -24,6 +24,8 @@
 
 #include <functional>
 
+using namespace packs;
+
 // A memo view under a class name of its own: no rule reaches it.
 class TfrxRichMemoView : public TfrxMemoView {
     Q_OBJECT

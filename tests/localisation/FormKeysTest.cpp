@@ -5,6 +5,8 @@
 
 #include <functional>
 
+using namespace packs;
+
 namespace {
 
 // One line per key: "control.property class: text".

@@ -11,6 +11,8 @@
 
 #include <QRegularExpression>
 
+using namespace packs;
+
 using namespace localisation;
 
 namespace {

@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 
+using namespace packs;
+
 using namespace localisation;
 
 namespace {

@@ -8,6 +8,8 @@
 
 #include <utility>
 
+using namespace packs;
+
 namespace testsupport {
 
 class ShowModalFake {

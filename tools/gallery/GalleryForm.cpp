@@ -42,6 +42,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+using namespace packs;
+
 using namespace localisation;
 
 namespace gallery {

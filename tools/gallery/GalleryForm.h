@@ -8,10 +8,12 @@ class TDataSet;
 class TPageControl;
 class TDataSource;
 class TTabSheet;
-class TfrxReport;
 class TOpenDialog;
+namespace packs {
+class TfrxReport;
 class TwwFilterDialog;
 class TwwLocateDialog;
+} // namespace packs
 
 namespace gallery {
 
@@ -42,9 +44,9 @@ private:
     TDataSet* tblEvents = nullptr;
     TDataSource* dsEvents = nullptr;
     TOpenDialog* odOpen = nullptr;
-    TfrxReport* rptSummary = nullptr;
-    TwwLocateDialog* wwLocate = nullptr;
-    TwwFilterDialog* wwFilter = nullptr;
+    packs::TfrxReport* rptSummary = nullptr;
+    packs::TwwLocateDialog* wwLocate = nullptr;
+    packs::TwwFilterDialog* wwFilter = nullptr;
 };
 
 // The same for any form: its components and MDI children.

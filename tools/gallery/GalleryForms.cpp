@@ -10,6 +10,8 @@
 
 #include <QStringList>
 
+using namespace packs;
+
 using namespace localisation;
 
 namespace gallery {

@@ -38,6 +38,8 @@
 #include <memory>
 #include <vector>
 
+using namespace packs;
+
 using namespace localisation;
 
 using namespace gallery;

@@ -2,6 +2,8 @@
 
 #include <QHeaderView>
 
+namespace packs {
+
 TDBGridEh::TDBGridEh(TComponent* owner) : TDBGrid(owner) {
     titleFont_.OnChange = [this] { ShowTitleFont(); };
     ShowTitleFont();
@@ -15,3 +17,5 @@ void TDBGridEh::ShowTitleFont() {
     horizontalHeader()->setFont(font);
     SizeColumns(); // titles measured in the new font
 }
+
+} // namespace packs

@@ -6,6 +6,8 @@
 #include "platform/vcl/DBCtrls.h"
 #include "platform/vcl/DBGrids.h"
 
+namespace packs {
+
 // Font (the control's) is the cells' font, TitleFont the column titles'.
 class TDBGridEh : public TDBGrid {
     Q_OBJECT
@@ -25,3 +27,5 @@ class TDBComboBoxEh : public TDBComboBox {
 public:
     explicit TDBComboBoxEh(TComponent* owner) : TDBComboBox(owner) {}
 };
+
+} // namespace packs

@@ -6,6 +6,8 @@
 #include <QPixmap>
 #include <QUrl>
 
+namespace packs {
+
 TBrowseURL::TBrowseURL(TComponent* owner) : TCustomLabel(nullptr), TControl(this, owner) {
     setCursor(Qt::PointingHandCursor);
     QFont font = this->font();
@@ -49,3 +51,5 @@ void TColorButton::ChooseColor() {
     SetColor(color);
     if (OnChange) OnChange(this);
 }
+
+} // namespace packs

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+namespace packs {
+
 // A memo that shows its TextHint greyed while it holds no text.
 class THintMemo : public TMemo {
     Q_OBJECT
@@ -64,3 +66,5 @@ private:
 
     QColor color_ = Qt::black;
 };
+
+} // namespace packs

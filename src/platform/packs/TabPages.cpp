@@ -2,6 +2,8 @@
 
 #include <QEvent>
 
+namespace packs {
+
 TCustomPageHost::TCustomPageHost(TComponent* owner) : QTabWidget(nullptr), TControl(this, owner) {}
 
 TCustomPage* TCustomPageHost::Pages(int index) const {
@@ -42,3 +44,5 @@ void TCustomPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     AlignControls();
 }
+
+} // namespace packs

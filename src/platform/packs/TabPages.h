@@ -5,6 +5,8 @@
 #include <QTabWidget>
 #include <QWidget>
 
+namespace packs {
+
 class TCustomPage;
 
 // A control of pages under tabs, one page shown at a time.
@@ -42,3 +44,5 @@ protected:
 private:
     TCustomPageHost* host_ = nullptr;
 };
+
+} // namespace packs

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+namespace packs {
+
 namespace {
 
 template <class List> int IndexIn(const List& list, const void* item) {
@@ -208,3 +210,5 @@ void TcxCheckComboBox::paintEvent(QPaintEvent*) {
     painter.drawComplexControl(QStyle::CC_ComboBox, option);
     painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
+
+} // namespace packs

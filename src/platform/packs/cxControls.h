@@ -19,6 +19,8 @@
 class QAbstractButton;
 class QVBoxLayout;
 
+namespace packs {
+
 class TcxLabel : public TCustomLabel, public TControl {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
@@ -241,3 +243,5 @@ protected:
 private:
     TcxCheckComboBoxProperties properties_;
 };
+
+} // namespace packs

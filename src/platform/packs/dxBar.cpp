@@ -13,6 +13,8 @@
 
 #include <limits>
 
+namespace packs {
+
 namespace {
 
 // Each view of an item has its own editor; a value set through one is shown by all.
@@ -235,3 +237,5 @@ QWidget* TcxBarEditItem::createWidget(QWidget* parent) {
     connect(edit, &QLineEdit::textEdited, this, &TcxBarEditItem::SetEditValue);
     return CaptionedView(parent, edit);
 }
+
+} // namespace packs

@@ -20,6 +20,9 @@
 
 class QLabel;
 class QMenu;
+
+namespace packs {
+
 class TdxBarItem;
 
 // Gives its font to the bars it manages.
@@ -194,3 +197,5 @@ protected:
 private:
     QString value_;
 };
+
+} // namespace packs

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace packs {
+
 TdxManager::TdxManager(TComponent* owner) : QObject(nullptr), TComponent(this, owner) {
     font_.OnChange = [this] { FontChanged(); };
 }
@@ -25,3 +27,5 @@ void TdxManager::FontChanged() {
     for (TControl* client : clients_)
         client->Font()->Assign(font_);
 }
+
+} // namespace packs

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace packs {
+
 // A non-visual manager whose Font is what the controls it manages show: a control takes the
 // manager's font when it joins and again whenever that font changes.
 class TdxManager : public QObject, public TComponent {
@@ -29,3 +31,5 @@ private:
     TFont font_;
     std::vector<TControl*> clients_;
 };
+
+} // namespace packs

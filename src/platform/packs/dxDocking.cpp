@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+namespace packs {
+
 TdxDockingManager::TdxDockingManager(TComponent* owner) : TdxManager(owner) {}
 
 TdxDockPanel::TdxDockPanel(TComponent* owner)
@@ -52,3 +54,5 @@ void TdxDockPanel::PlaceTitle() {
     setContentsMargins(0, height, 0, 0);
     AlignControls();
 }
+
+} // namespace packs

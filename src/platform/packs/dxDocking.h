@@ -7,6 +7,8 @@
 
 class QLabel;
 
+namespace packs {
+
 // Gives its font to the panels it manages.
 class TdxDockingManager : public TdxManager {
     Q_OBJECT
@@ -42,3 +44,5 @@ private:
     QLabel* title_;
     QPointer<TdxDockingManager> manager_;
 };
+
+} // namespace packs

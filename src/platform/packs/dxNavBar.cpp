@@ -4,6 +4,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace packs {
+
 TdxNavBar::TdxNavBar(TComponent* owner) : QToolBox(nullptr), TControl(this, owner) {
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
 }
@@ -60,3 +62,5 @@ void TdxNavBarItem::SetHint(const QString& hint) {
     hint_ = hint;
     setToolTip(TooltipOfHint(hint));
 }
+
+} // namespace packs

@@ -17,6 +17,9 @@
 #include <QWidget>
 
 class QVBoxLayout;
+
+namespace packs {
+
 class TdxNavBarGroup;
 class TdxNavBarItem;
 
@@ -80,3 +83,5 @@ public:
 private:
     QString hint_;
 };
+
+} // namespace packs

@@ -5,6 +5,8 @@
 #include <QStylePainter>
 #include <QTabBar>
 
+namespace packs {
+
 namespace {
 
 // Tabs stacked down the left side whose texts read across, as the backstage view lists its pages
@@ -83,3 +85,5 @@ void TdxRibbonBackstageViewGalleryItem::SetHint(const QString& hint) {
     hint_ = hint;
     if (QListWidgetItem* entry = Entry()) entry->setToolTip(TooltipOfHint(hint));
 }
+
+} // namespace packs

@@ -8,6 +8,8 @@
 #include <QListWidget>
 #include <QPointer>
 
+namespace packs {
+
 class TdxRibbonBackstageViewGalleryItem;
 
 class TdxRibbon : public TCustomPageHost {
@@ -82,3 +84,5 @@ private:
     QString caption_;
     QString hint_;
 };
+
+} // namespace packs

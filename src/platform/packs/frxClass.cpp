@@ -4,6 +4,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+namespace packs {
+
 TfrxView::TfrxView(TComponent* owner) : QObject(nullptr), TComponent(this, owner) {}
 
 TfrxView::~TfrxView() {
@@ -101,3 +103,5 @@ void TfrxReport::BuildPage() {
         label->show();
     }
 }
+
+} // namespace packs

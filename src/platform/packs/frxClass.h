@@ -18,6 +18,9 @@
 #include <memory>
 
 class QWidget;
+
+namespace packs {
+
 class TfrxReport;
 
 // An object on a report's page; its bounds are in pixels of the page.
@@ -86,3 +89,5 @@ private:
     QWidget* page_ = nullptr;
     bool rebuildPending_ = false;
 };
+
+} // namespace packs

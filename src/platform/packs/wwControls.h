@@ -8,6 +8,8 @@
 
 #include <QPointer>
 
+namespace packs {
+
 class TwwCheckBox : public TCheckBox {
     Q_OBJECT
 public:
@@ -46,4 +48,4 @@ private:
     QPointer<TDataSource> dataSource_;
 };
 
-
+} // namespace packs

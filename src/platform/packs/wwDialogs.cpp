@@ -12,6 +12,8 @@
 #include <memory>
 #include <utility>
 
+namespace packs {
+
 namespace {
 
 // How one field is compared with one search value; the value of an exact match is converted once.
@@ -229,3 +231,5 @@ void TwwFilterDialog::ApplyFilter() {
     dataSet->SetFilter(CriteriaFilter(*dataSet, fieldInfo_));
     dataSet->SetFiltered(true);
 }
+
+} // namespace packs

@@ -25,6 +25,8 @@
 
 class QEventLoop;
 
+namespace packs {
+
 // Numbers of the notices the locate and filter dialogs show; their texts come from the installed
 // localiser (platform/vcl/Localiser.h).
 inline constexpr std::uint32_t MessageNoSearchedFields = 207; // no field has search criteria
@@ -147,3 +149,5 @@ public:
 private:
     std::vector<TwwFieldInfo> fieldInfo_;
 };
+
+} // namespace packs

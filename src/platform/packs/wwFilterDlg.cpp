@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace packs {
+
 TwwFilterDlg::TwwFilterDlg(TComponent* owner) : TwwDialogForm(owner) {
     SetName(QStringLiteral("wwFilterDlg"));
     SetCaption(QStringLiteral("Filter"));
@@ -268,3 +270,5 @@ QString TwwFilterDlg::LabelOf(const QString& fieldName) const {
     const TField* field = dataSet ? dataSet->FindField(fieldName) : nullptr;
     return field ? field->DisplayName() : fieldName;
 }
+
+} // namespace packs

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+namespace packs {
+
 // The filter dialog (form wwFilterDlg). The data set's fields are listed on the page "&All", those
 // with criteria on "&Searched"; the editors on the right show the criteria of the current field
 // and are taken over for it whenever another field is chosen, the page changes, or the summary or
@@ -71,3 +73,5 @@ private:
     int shownPage_ = 0;
     bool updating_ = false; // while lists and pages are set from here, not by the user
 };
+
+} // namespace packs

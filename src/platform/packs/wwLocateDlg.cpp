@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace packs {
+
 TwwLocateDlg::TwwLocateDlg(TComponent* owner) : TwwDialogForm(owner) {
     SetName(QStringLiteral("wwLocateDlg"));
     SetCaption(QStringLiteral("Locate Field Value"));
@@ -108,3 +110,5 @@ bool TwwLocateDlg::Search(bool fromFirst) {
                    0);
     return found_;
 }
+
+} // namespace packs

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QStringList>
 
+namespace packs {
+
 // The locate dialog (form wwLocateDlg): a field, a value, how they match and whether case counts;
 // "Fi&rst" searches from the first record, "&Next" onward from the current one, and the data
 // set's current record moves to what they find.
@@ -47,3 +49,5 @@ private:
     QStringList fieldNames_; // beside the entries of FieldNameComboBox
     bool found_ = false;
 };
+
+} // namespace packs

@@ -24,6 +24,8 @@
 #include <functional>
 #include <memory>
 
+using namespace packs;
+
 namespace {
 
 // Puts a text where the class shows its caption, on a form of its own, and gives the widget that

@@ -25,6 +25,8 @@
 #include <functional>
 #include <memory>
 
+using namespace packs;
+
 namespace {
 
 // The text a widget shows as its own: a button's or label's text, a group's title.

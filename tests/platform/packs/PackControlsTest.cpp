@@ -29,6 +29,8 @@
 
 #include <functional>
 
+using namespace packs;
+
 class UrlCatcher : public QObject {
     Q_OBJECT
 public slots:

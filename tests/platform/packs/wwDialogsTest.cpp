@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+using namespace packs;
+
 [[maybe_unused]] static void PrintTo(const TwwFieldInfo& info, std::ostream* os) {
     *os << "{" << info.FieldName.toStdString() << ", \"" << info.SearchValue.toStdString() << "\", match "
         << info.MatchType << (info.CaseSensitive ? ", case sensitive}" : "}");

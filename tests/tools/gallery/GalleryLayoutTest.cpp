@@ -21,6 +21,8 @@
 #include <set>
 #include <vector>
 
+using namespace packs;
+
 using namespace localisation;
 
 using namespace gallery;
