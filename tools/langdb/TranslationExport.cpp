@@ -249,18 +249,28 @@ std::string BaseLine(const std::string& fingerprint) {
     return std::string(BaseMark) + ": " + fingerprint;
 }
 
-std::optional<std::string> BaseOfLine(std::string_view line) {
+namespace {
+
+// The value of a line "MARK: VALUE", blanks around it ignored; nullopt for another line or no value.
+std::optional<std::string_view> MarkedValue(std::string_view line, std::string_view mark) {
     while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
         line.remove_prefix(1);
     while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
         line.remove_suffix(1);
-    if (!line.starts_with(BaseMark) || line.size() <= BaseMark.size() + 1 || line[BaseMark.size()] != ':')
-        return std::nullopt;
-    line.remove_prefix(BaseMark.size() + 1);
+    if (!line.starts_with(mark) || line.size() <= mark.size() + 1 || line[mark.size()] != ':') return std::nullopt;
+    line.remove_prefix(mark.size() + 1);
     while (!line.empty() && line.front() == ' ')
         line.remove_prefix(1);
-    if (line.empty() || line.find_first_of(" \t") != std::string_view::npos) return std::nullopt;
-    return std::string(line);
+    if (line.empty()) return std::nullopt;
+    return line;
+}
+
+} // namespace
+
+std::optional<std::string> BaseOfLine(std::string_view line) {
+    const auto base = MarkedValue(line, BaseMark);
+    if (!base || base->find_first_of(" \t") != std::string_view::npos) return std::nullopt;
+    return std::string(*base);
 }
 
 std::string KeyLine(const std::string& key) {
@@ -268,17 +278,8 @@ std::string KeyLine(const std::string& key) {
 }
 
 std::optional<std::string> KeyOfLine(std::string_view line) {
-    while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
-        line.remove_prefix(1);
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
-        line.remove_suffix(1);
-    if (!line.starts_with(KeyMark) || line.size() <= KeyMark.size() + 1 || line[KeyMark.size()] != ':')
-        return std::nullopt;
-    line.remove_prefix(KeyMark.size() + 1);
-    while (!line.empty() && line.front() == ' ')
-        line.remove_prefix(1);
-    if (line.empty()) return std::nullopt;
-    return std::string(line);
+    const auto key = MarkedValue(line, KeyMark);
+    return key ? std::optional<std::string>(*key) : std::nullopt;
 }
 
 namespace {

@@ -40,10 +40,7 @@ int RunAddLanguage(const Arguments& args, const Output& output) {
         output.err << "already a language column of every table, with a Languages row and the folder "
                    << result.resourceFolder << "; wrote nothing\n";
     } else {
-        output.err << "wrote ";
-        if (result.changed.empty()) output.err << "no file";
-        for (std::size_t i = 0; i < result.changed.size(); ++i)
-            output.err << (i > 0 ? ", " : "") << result.changed[i];
+        output.err << "wrote " << (result.changed.empty() ? std::string("no file") : FileList(result.changed));
         if (result.languageId) output.err << "; Languages row " << *result.languageId;
         if (result.folderMade) output.err << "; made " << result.resourceFolder << "/";
         output.err << "\n";

@@ -52,4 +52,11 @@ std::optional<std::string> LanguageOption(const Arguments& args) {
     return *language;
 }
 
+std::string FileList(const std::vector<std::string>& files) {
+    std::string list;
+    for (const std::string& file : files)
+        list += (list.empty() ? "" : ", ") + file;
+    return list;
+}
+
 } // namespace langdb::commands

@@ -72,6 +72,8 @@ QString NewColumnArgument(const std::string& argument);
 TranslationFormat FormatOf(const Arguments& args, const std::string& file);
 // --language, checked to be a language tag.
 std::optional<std::string> LanguageOption(const Arguments& args);
+// The names of the files a command wrote, as its summary lists them: "a.csv, b.csv"; "" for none.
+std::string FileList(const std::vector<std::string>& files);
 
 // The commands, in the order --help lists them.
 const Command& BuildCommand();

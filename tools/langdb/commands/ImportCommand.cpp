@@ -97,10 +97,7 @@ int RunImport(const Arguments& args, const Output& output) {
         output.err << ", " << result.keptTranslated
                    << " translated texts kept for untranslated entries (--clear-untranslated clears them)";
     output.err << "; wrote ";
-    if (result.written.empty()) output.err << "nothing";
-    for (std::size_t i = 0; i < result.written.size(); ++i)
-        output.err << (i > 0 ? ", " : "") << result.written[i];
-    output.err << "\n";
+    output.err << (result.written.empty() ? std::string("nothing") : FileList(result.written)) << "\n";
     return ExitOk;
 }
 

@@ -46,10 +46,8 @@ int RunPseudo(const Arguments& args, const Output& output) {
         output.err << ", " << result.addresses << (result.addresses == 1 ? " address" : " addresses")
                    << " kept";
     output.err << (result.added ? ", column added" : ", column replaced") << "; wrote "
-               << (result.changed.empty() ? std::string("nothing (already up to date)") : "");
-    for (std::size_t i = 0; i < result.changed.size(); ++i)
-        output.err << (i > 0 ? ", " : "") << result.changed[i];
-    output.err << "\n";
+               << (result.changed.empty() ? std::string("nothing (already up to date)") : FileList(result.changed))
+               << "\n";
     return ExitOk;
 }
 
