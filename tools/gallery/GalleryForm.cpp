@@ -25,22 +25,7 @@
 #include "platform/packs/wwControls.h"
 #include "platform/packs/wwDialogs.h"
 
-#include <QAbstractButton>
-#include <QAction>
-#include <QComboBox>
 #include <QDateTime>
-#include <QGroupBox>
-#include <QHeaderView>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QMdiSubWindow>
-#include <QPlainTextEdit>
-#include <QTabBar>
-#include <QTabWidget>
-#include <QToolBar>
-#include <QToolButton>
-#include <QTreeWidget>
 
 using namespace packs;
 
@@ -71,17 +56,6 @@ T* Place(TComponent* owner, TControl* parent, const QString& name, QRect bounds,
 void Fill(TStrings* list, const QStringList& entries) {
     for (const QString& entry : entries)
         list->Add(entry);
-}
-
-// The widget that shows an action on a bar or as a button, or null where only menus show it.
-QWidget* ActionView(QAction* action) {
-    for (QObject* place : action->associatedObjects()) {
-        if (auto* bar = qobject_cast<QToolBar*>(place))
-            if (QWidget* view = bar->widgetForAction(action)) return view;
-        if (auto* button = qobject_cast<QToolButton*>(place); button && button->defaultAction() == action)
-            return button;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -410,96 +384,11 @@ QStringList VisibleTexts(TForm& form) {
         lines << QStringLiteral("%1 %2 %3: %4").arg(c->ClassName(), c->Name(), what, shown);
     };
     std::function<void(TComponent*)> visit = [&](TComponent* c) {
-        QObject* o = c->Object();
         add(c, QStringLiteral("owned by"), c->Owner() ? c->Owner()->Name() : QStringLiteral("nobody"));
-        if (auto* w = qobject_cast<QWidget*>(o)) {
-            if (w->isWindow()) add(c, QStringLiteral("title"), CaptionOfWindowTitle(w->windowTitle()));
-            // An MDI child's title is on the frame the client area gives it.
-            if (auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
-                add(c, QStringLiteral("title"), CaptionOfWindowTitle(frame->windowTitle()));
-            if (auto* tabs = qobject_cast<QTabWidget*>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
-                if (const int i = tabs->indexOf(w); i >= 0) {
-                    add(c, QStringLiteral("tab"), tabs->tabText(i));
-                    add(c, QStringLiteral("tab tooltip"), TooltipText(tabs->tabToolTip(i)));
-                }
-            add(c, QStringLiteral("tooltip"), TooltipText(w->toolTip()));
-            // The title of a bar or panel; a bar without a caption leaves its title out.
-            if (auto* title = w->findChild<QLabel*>(QStringLiteral("title"), Qt::FindDirectChildrenOnly))
-                add(c, QStringLiteral("caption"), title->text());
-        }
-        // A navigation group's caption and hint are on its header, which belongs to the bar.
-        if (auto* group = dynamic_cast<TdxNavBarGroup*>(c); group && group->NavBar())
-            if (const int i = group->NavBar()->indexOf(group); i >= 0) {
-                add(c, QStringLiteral("header"), group->NavBar()->itemText(i));
-                add(c, QStringLiteral("header tooltip"), TooltipText(group->NavBar()->itemToolTip(i)));
-            }
-        if (auto* b = qobject_cast<QAbstractButton*>(o)) add(c, QStringLiteral("text"), b->text());
-        // A panel paints its caption itself.
-        if (auto* panel = dynamic_cast<TPanel*>(c)) add(c, QStringLiteral("caption"), panel->Caption());
-        if (auto* l = qobject_cast<QLabel*>(o)) add(c, QStringLiteral("text"), l->text());
-        if (auto* g = qobject_cast<QGroupBox*>(o)) {
-            add(c, QStringLiteral("title"), g->title());
-            const auto buttons = g->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly);
-            for (int i = 0; i < buttons.size(); ++i)
-                add(c, QStringLiteral("entry %1").arg(i), buttons[i]->text());
-        }
-        if (auto* e = qobject_cast<QLineEdit*>(o)) add(c, QStringLiteral("placeholder"), e->placeholderText());
-        if (auto* m = qobject_cast<QPlainTextEdit*>(o)) {
-            add(c, QStringLiteral("placeholder"), m->placeholderText());
-            const QStringList text = m->toPlainText().split(QLatin1Char('\n'));
-            for (int i = 0; i < text.size(); ++i)
-                add(c, QStringLiteral("line %1").arg(i), text[i]);
-        }
-        if (auto* box = qobject_cast<QComboBox*>(o)) {
-            add(c, QStringLiteral("placeholder"), box->placeholderText());
-            for (int i = 0; i < box->count(); ++i)
-                add(c, QStringLiteral("entry %1").arg(i), box->itemText(i));
-        }
-        if (auto* list = qobject_cast<QListWidget*>(o))
-            for (int i = 0; i < list->count(); ++i) {
-                add(c, QStringLiteral("entry %1").arg(i), list->item(i)->text());
-                add(c, QStringLiteral("entry %1 tooltip").arg(i), TooltipText(list->item(i)->toolTip()));
-            }
-        if (auto* bar = qobject_cast<QTabBar*>(o))
-            for (int i = 0; i < bar->count(); ++i)
-                add(c, QStringLiteral("tab %1").arg(i), bar->tabText(i));
-        if (auto* tree = qobject_cast<QTreeWidget*>(o))
-            for (int i = 0; i < tree->columnCount(); ++i)
-                add(c, QStringLiteral("column %1").arg(i), tree->headerItem()->text(i));
-        if (auto* table = qobject_cast<QAbstractItemView*>(o); table && table->model() && !qobject_cast<QTreeWidget*>(o) &&
-                                                              !qobject_cast<QListWidget*>(o))
-            for (int i = 0; i < table->model()->columnCount(); ++i)
-                add(c, QStringLiteral("column %1").arg(i), table->model()->headerData(i, Qt::Horizontal).toString());
-        if (auto* a = qobject_cast<QAction*>(o)) {
-            // Where the action has a view of its own (a button on a bar or in a group), its texts are
-            // read from there; in menus, the entry shows the action's own.
-            QString text = a->text();
-            QString tooltip = TooltipText(a->toolTip());
-            if (QWidget* view = ActionView(a)) {
-                tooltip = TooltipText(view->toolTip());
-                if (auto* button = qobject_cast<QAbstractButton*>(view))
-                    text = button->text();
-                else if (auto* label = qobject_cast<QLabel*>(view))
-                    text = label->text();
-                else if (auto* caption =
-                             view->findChild<QLabel*>(QStringLiteral("caption"), Qt::FindDirectChildrenOnly))
-                    text = caption->text();
-            }
-            add(c, QStringLiteral("text"), text);
-            add(c, QStringLiteral("tooltip"), tooltip == text ? QString() : tooltip);
-        }
-        if (auto* f = dynamic_cast<TField*>(c)) add(c, QStringLiteral("label"), f->DisplayLabel());
-        if (auto* d = dynamic_cast<TOpenDialog*>(c)) add(c, QStringLiteral("filter"), d->Filter());
-        if (auto* m = dynamic_cast<TfrxMemoView*>(c)) add(c, QStringLiteral("memo"), m->Memo()->Text().trimmed());
-        // Parts of other controls show their published caption; a gallery's item, its entry's texts.
-        if (auto* item = dynamic_cast<TdxRibbonBackstageViewGalleryItem*>(c); item && item->Gallery()) {
-            if (const QListWidgetItem* entry = item->Gallery()->EntryOf(item)) {
-                add(c, QStringLiteral("caption"), entry->text());
-                add(c, QStringLiteral("tooltip"), TooltipText(entry->toolTip()));
-            }
-        } else if (!qobject_cast<QWidget*>(o) && !qobject_cast<QAction*>(o) &&
-                   IsPublishedProp(c, QStringLiteral("Caption")))
-            add(c, QStringLiteral("caption"), o->property("Caption").toString());
+        QList<DisplayedText> texts;
+        c->DescribeTexts(texts);
+        for (const DisplayedText& text : texts)
+            if (text.Listed) add(c, text.Place, text.Text);
         for (int i = 0; i < c->ComponentCount(); ++i)
             visit(c->Components(i));
     };

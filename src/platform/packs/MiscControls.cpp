@@ -1,4 +1,5 @@
 #include "platform/packs/MiscControls.h"
+#include "platform/vcl/DisplayedTexts.h"
 
 #include <QColorDialog>
 #include <QDesktopServices>
@@ -50,6 +51,16 @@ void TColorButton::ChooseColor() {
     if (!color.isValid()) return; // cancelled
     SetColor(color);
     if (OnChange) OnChange(this);
+}
+
+void TBrowseURL::DescribeTexts(QList<DisplayedText>& texts) const {
+    TComponent::DescribeTexts(texts);
+    DescribeLabel(this, true, texts);
+}
+
+void TColorButton::DescribeTexts(QList<DisplayedText>& texts) const {
+    TComponent::DescribeTexts(texts);
+    DescribeButton(this, QStringLiteral("text"), texts);
 }
 
 } // namespace packs

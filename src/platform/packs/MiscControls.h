@@ -29,6 +29,7 @@ class TBrowseURL : public TCustomLabel, public TControl {
     Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
 public:
     explicit TBrowseURL(TComponent* owner);
+    void DescribeTexts(QList<DisplayedText>& texts) const override;
 
     QString Caption() const override { return CaptionText(); }
     void SetCaption(const QString& caption) override;
@@ -52,6 +53,7 @@ class TColorButton : public QPushButton, public TControl {
     Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
 public:
     explicit TColorButton(TComponent* owner);
+    void DescribeTexts(QList<DisplayedText>& texts) const override;
 
     QString Caption() const override { return text(); }
     void SetCaption(const QString& caption) override { setText(caption); }

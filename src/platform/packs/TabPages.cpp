@@ -1,4 +1,5 @@
 #include "platform/packs/TabPages.h"
+#include "platform/vcl/DisplayedTexts.h"
 
 #include <QEvent>
 
@@ -43,6 +44,12 @@ bool TCustomPage::event(QEvent* event) {
 void TCustomPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     AlignControls();
+}
+
+void TCustomPageHost::DescribeTexts(QList<DisplayedText>& texts) const {
+    TComponent::DescribeTexts(texts);
+    // Each page lists its own tab; the control gives it room.
+    DescribeTabs(tabBar(), false, texts);
 }
 
 } // namespace packs

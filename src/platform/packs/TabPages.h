@@ -14,6 +14,7 @@ class TCustomPageHost : public QTabWidget, public TControl {
     Q_OBJECT
     Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
 public:
+    void DescribeTexts(QList<DisplayedText>& texts) const override;
     int PageCount() const { return count(); }
     TCustomPage* Pages(int index) const; // throws EComponentError out of range
 

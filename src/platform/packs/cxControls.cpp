@@ -1,4 +1,5 @@
 #include "platform/packs/cxControls.h"
+#include "platform/vcl/DisplayedTexts.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -209,6 +210,26 @@ void TcxCheckComboBox::paintEvent(QPaintEvent*) {
     option.currentIcon = QIcon();
     painter.drawComplexControl(QStyle::CC_ComboBox, option);
     painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+}
+
+void TcxLabel::DescribeTexts(QList<DisplayedText>& texts) const {
+    TComponent::DescribeTexts(texts);
+    DescribeLabel(this, true, texts);
+}
+
+void TcxButton::DescribeTexts(QList<DisplayedText>& texts) const {
+    TComponent::DescribeTexts(texts);
+    DescribeButton(this, QStringLiteral("text"), texts);
+}
+
+void TcxCustomGroupBox::DescribeTexts(QList<DisplayedText>& texts) const {
+    TComponent::DescribeTexts(texts);
+    DescribeGroup(this, texts);
+}
+
+void TcxCheckComboBox::DescribeTexts(QList<DisplayedText>& texts) const {
+    TComponent::DescribeTexts(texts);
+    DescribeCombo(this, texts);
 }
 
 } // namespace packs

@@ -28,6 +28,7 @@ class TcxLabel : public TCustomLabel, public TControl {
     Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
 public:
     explicit TcxLabel(TComponent* owner);
+    void DescribeTexts(QList<DisplayedText>& texts) const override;
 
     QString Caption() const override { return CaptionText(); }
     void SetCaption(const QString& caption) override;
@@ -43,6 +44,7 @@ class TcxButton : public QPushButton, public TControl {
     Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
 public:
     explicit TcxButton(TComponent* owner);
+    void DescribeTexts(QList<DisplayedText>& texts) const override;
 
     QString Caption() const override { return text(); }
     void SetCaption(const QString& caption) override { setText(caption); }
@@ -126,6 +128,7 @@ class TcxCustomGroupBox : public QGroupBox, public TControl {
     Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
     Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
 public:
+    void DescribeTexts(QList<DisplayedText>& texts) const override;
     QString Caption() const override { return title(); }
     void SetCaption(const QString& caption) override { setTitle(caption); }
     TcxGroupProperties* Properties() { return &properties_; }
@@ -231,6 +234,7 @@ class TcxCheckComboBox : public QComboBox, public TControl {
     Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
 public:
     explicit TcxCheckComboBox(TComponent* owner);
+    void DescribeTexts(QList<DisplayedText>& texts) const override;
 
     TcxCheckComboBoxProperties* Properties() { return &properties_; }
     // What the box shows: the checked descriptions, separated by "; ".

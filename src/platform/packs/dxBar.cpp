@@ -1,4 +1,5 @@
 #include "platform/packs/dxBar.h"
+#include "platform/vcl/DisplayedTexts.h"
 #include "platform/vcl/ShownText.h"
 
 #include "platform/vcl/StdCtrls.h"
@@ -236,6 +237,11 @@ QWidget* TcxBarEditItem::createWidget(QWidget* parent) {
     edit->setClearButtonEnabled(true);
     connect(edit, &QLineEdit::textEdited, this, &TcxBarEditItem::SetEditValue);
     return CaptionedView(parent, edit);
+}
+
+void TdxBarItem::DescribeTexts(QList<DisplayedText>& texts) const {
+    TComponent::DescribeTexts(texts);
+    DescribeAction(this, texts);
 }
 
 } // namespace packs

@@ -67,6 +67,7 @@ class TdxBarItem : public QWidgetAction, public TComponent {
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
     Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
 public:
+    void DescribeTexts(QList<DisplayedText>& texts) const override;
     QString Caption() const { return text(); }
     void SetCaption(const QString& caption) { setText(caption); }
     QString Hint() const { return hint_; }

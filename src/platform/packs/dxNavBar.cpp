@@ -1,4 +1,5 @@
 #include "platform/packs/dxNavBar.h"
+#include "platform/vcl/DisplayedTexts.h"
 #include "platform/vcl/ShownText.h"
 
 #include <QToolButton>
@@ -61,6 +62,19 @@ TdxNavBarItem::TdxNavBarItem(TComponent* owner) : QAction(nullptr), TComponent(t
 void TdxNavBarItem::SetHint(const QString& hint) {
     hint_ = hint;
     setToolTip(TooltipOfHint(hint));
+}
+
+void TdxNavBarItem::DescribeTexts(QList<DisplayedText>& texts) const {
+    TComponent::DescribeTexts(texts);
+    DescribeAction(this, texts);
+}
+
+void TdxNavBarGroup::DescribeTexts(QList<DisplayedText>& texts) const {
+    TComponent::DescribeTexts(texts);
+    if (const int i = Index(); i >= 0) {
+        DescribeUnmeasured(QStringLiteral("header"), bar_->itemText(i), texts);
+        DescribeUnmeasured(QStringLiteral("header tooltip"), TooltipText(bar_->itemToolTip(i)), texts);
+    }
 }
 
 } // namespace packs

@@ -43,6 +43,8 @@ class TdxNavBarGroup : public QWidget, public TComponent {
     Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
 public:
     explicit TdxNavBarGroup(TComponent* owner);
+    // Its caption and hint are on its header, which belongs to the bar.
+    void DescribeTexts(QList<DisplayedText>& texts) const override;
 
     QString Caption() const { return caption_; }
     void SetCaption(const QString& caption);
@@ -71,6 +73,7 @@ class TdxNavBarItem : public QAction, public TComponent {
     Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
 public:
     explicit TdxNavBarItem(TComponent* owner);
+    void DescribeTexts(QList<DisplayedText>& texts) const override;
 
     QString Caption() const { return text(); }
     void SetCaption(const QString& caption) { setText(caption); }

@@ -1,4 +1,5 @@
 #include "platform/packs/dxRibbon.h"
+#include "platform/vcl/DisplayedTexts.h"
 #include "platform/vcl/ShownText.h"
 
 #include <QStyleOptionTab>
@@ -84,6 +85,20 @@ void TdxRibbonBackstageViewGalleryItem::SetCaption(const QString& caption) {
 void TdxRibbonBackstageViewGalleryItem::SetHint(const QString& hint) {
     hint_ = hint;
     if (QListWidgetItem* entry = Entry()) entry->setToolTip(TooltipOfHint(hint));
+}
+
+void TdxRibbonBackstageViewGalleryControl::DescribeTexts(QList<DisplayedText>& texts) const {
+    TComponent::DescribeTexts(texts);
+    DescribeList(this, texts);
+}
+
+void TdxRibbonBackstageViewGalleryItem::DescribeTexts(QList<DisplayedText>& texts) const {
+    if (!gallery_) {
+        TComponent::DescribeTexts(texts);
+    } else if (const QListWidgetItem* entry = Entry()) {
+        DescribeUnmeasured(QStringLiteral("caption"), entry->text(), texts);
+        DescribeUnmeasured(QStringLiteral("tooltip"), TooltipText(entry->toolTip()), texts);
+    }
 }
 
 } // namespace packs

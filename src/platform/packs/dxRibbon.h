@@ -54,6 +54,7 @@ class TdxRibbonBackstageViewGalleryControl : public QListWidget, public TControl
     Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
 public:
     explicit TdxRibbonBackstageViewGalleryControl(TComponent* owner);
+    void DescribeTexts(QList<DisplayedText>& texts) const override;
 
     // Shows the item as the gallery's last entry (taking it from the gallery it was in).
     void AddItem(TdxRibbonBackstageViewGalleryItem* item);
@@ -69,6 +70,8 @@ class TdxRibbonBackstageViewGalleryItem : public QObject, public TComponent {
 public:
     explicit TdxRibbonBackstageViewGalleryItem(TComponent* owner);
     ~TdxRibbonBackstageViewGalleryItem() override;
+    // In a gallery, the texts its entry shows; outside one, its caption.
+    void DescribeTexts(QList<DisplayedText>& texts) const override;
 
     QString Caption() const { return caption_; }
     void SetCaption(const QString& caption);

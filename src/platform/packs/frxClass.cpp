@@ -1,4 +1,5 @@
 #include "platform/packs/frxClass.h"
+#include "platform/vcl/DisplayedTexts.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -102,6 +103,11 @@ void TfrxReport::BuildPage() {
         label->setObjectName(Components(k)->Name());
         label->show();
     }
+}
+
+void TfrxMemoView::DescribeTexts(QList<DisplayedText>& texts) const {
+    DescribeUnmeasured(QStringLiteral("memo"), Memo()->Text().trimmed(), texts);
+    TComponent::DescribeTexts(texts);
 }
 
 } // namespace packs

@@ -48,9 +48,11 @@ class TfrxMemoView : public TfrxView {
     Q_OBJECT
 public:
     explicit TfrxMemoView(TComponent* owner);
+    void DescribeTexts(QList<DisplayedText>& texts) const override;
 
     TFont* Font() { return &font_; }
     TStrings* Memo() { return &memo_; }
+    const TStrings* Memo() const { return &memo_; }
 
 private:
     TFont font_;

@@ -1,4 +1,5 @@
 #include "platform/vcl/ActnList.h"
+#include "platform/vcl/DisplayedTexts.h"
 #include "platform/vcl/ShownText.h"
 
 #include <algorithm>
@@ -57,4 +58,9 @@ bool TActionLink::Execute() {
     if (!action_) return false;
     action_->Execute();
     return true;
+}
+
+void TAction::DescribeTexts(QList<DisplayedText>& texts) const {
+    TComponent::DescribeTexts(texts);
+    DescribeAction(this, texts);
 }

@@ -34,6 +34,7 @@ class TAction : public QAction, public TComponent {
     Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
 public:
     explicit TAction(TComponent* owner);
+    void DescribeTexts(QList<DisplayedText>& texts) const override;
     ~TAction() override;
 
     QString Caption() const { return text(); }

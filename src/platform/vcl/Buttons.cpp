@@ -1,4 +1,5 @@
 #include "platform/vcl/Buttons.h"
+#include "platform/vcl/DisplayedTexts.h"
 
 #include <QPixmap>
 #include <QStyle>
@@ -106,4 +107,9 @@ void TSpeedButton::PutUpOthers() {
     for (auto* other : parent->findChildren<TSpeedButton*>(Qt::FindDirectChildrenOnly)) {
         if (other != this && other->groupIndex_ == groupIndex_) other->setChecked(false);
     }
+}
+
+void TSpeedButton::DescribeTexts(QList<DisplayedText>& texts) const {
+    TComponent::DescribeTexts(texts);
+    DescribeButton(this, QStringLiteral("text"), texts);
 }

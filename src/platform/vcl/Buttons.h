@@ -50,6 +50,7 @@ class TSpeedButton : public QToolButton, public TControl {
     Q_PROPERTY(bool AllowAllUp READ AllowAllUp WRITE SetAllowAllUp)
 public:
     explicit TSpeedButton(TComponent* owner);
+    void DescribeTexts(QList<DisplayedText>& texts) const override;
 
     QString Caption() const override { return text(); }
     void SetCaption(const QString& caption) override { setText(caption); }

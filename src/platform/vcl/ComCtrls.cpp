@@ -1,4 +1,5 @@
 #include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/DisplayedTexts.h"
 
 #include <QChildEvent>
 #include <QHBoxLayout>
@@ -254,4 +255,25 @@ void TToolButton::SetAction(TAction* action) {
         SetHint(a.Hint());
         setEnabled(a.Enabled());
     });
+}
+
+void TTabControl::DescribeTexts(QList<DisplayedText>& texts) const {
+    TComponent::DescribeTexts(texts);
+    DescribeTabs(this, true, texts);
+}
+
+void TListView::DescribeTexts(QList<DisplayedText>& texts) const {
+    TComponent::DescribeTexts(texts);
+    DescribeColumns(header(), texts);
+}
+
+void TPageControl::DescribeTexts(QList<DisplayedText>& texts) const {
+    TComponent::DescribeTexts(texts);
+    // Each page lists its own tab; the control gives it room.
+    DescribeTabs(tabBar(), false, texts);
+}
+
+void TToolButton::DescribeTexts(QList<DisplayedText>& texts) const {
+    TComponent::DescribeTexts(texts);
+    DescribeButton(this, QStringLiteral("text"), texts);
 }

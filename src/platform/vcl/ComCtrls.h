@@ -25,6 +25,7 @@ class TTabControl : public QTabBar, public TControl {
     Q_PROPERTY(int TabIndex READ TabIndex WRITE SetTabIndex)
 public:
     explicit TTabControl(TComponent* owner);
+    void DescribeTexts(QList<DisplayedText>& texts) const override;
     ~TTabControl() override;
 
     // The tabs of the bar itself: entry k is the text of tab k.
@@ -125,6 +126,7 @@ class TListView : public QTreeWidget, public TControl {
     Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
 public:
     explicit TListView(TComponent* owner);
+    void DescribeTexts(QList<DisplayedText>& texts) const override;
 
     TListColumns* Columns() { return &columns_; }
     TListItems* Items() { return &items_; }
@@ -144,6 +146,7 @@ class TPageControl : public QTabWidget, public TControl {
     Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
 public:
     explicit TPageControl(TComponent* owner);
+    void DescribeTexts(QList<DisplayedText>& texts) const override;
 
     int PageCount() const { return count(); }
     TTabSheet* Pages(int index) const; // throws EComponentError out of range
@@ -203,6 +206,7 @@ class TToolButton : public QToolButton, public TControl {
     Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
 public:
     explicit TToolButton(TComponent* owner);
+    void DescribeTexts(QList<DisplayedText>& texts) const override;
 
     QString Caption() const override { return text(); }
     void SetCaption(const QString& caption) override { setText(caption); }

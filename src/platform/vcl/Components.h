@@ -14,12 +14,15 @@
 
 #include "settings/WellKnownNames.h"
 
+#include <QFont>
+#include <QList>
 #include <QObject>
 #include <QRect>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -128,6 +131,28 @@ private:
     int size_ = DesignFontSize;
 };
 
+// One text a component shows, as it is shown: where on the component (text, caption, title, tab,
+// "entry 2", "column 0", tooltip, ...), the text, and for a text that must fit its place, the font it
+// is drawn in, the room its widest line has and how an '&' in it is drawn. A text that grows with
+// what it holds, or that nothing measures (a title, a tooltip, a hidden entry), has no room.
+struct DisplayedText {
+    static constexpr int NoRoom = std::numeric_limits<int>::min();
+    enum class Ampersand {
+        AsWritten, // drawn as it is
+        Accelerator // marks the next character's underline and takes no room ("&&" is one '&')
+    };
+
+    QString Place;
+    QString Text;
+    QFont Font;
+    int Room = NoRoom;
+    Ampersand Ampersands = Ampersand::AsWritten;
+    // A text broken between words to fit: only a word wider than the room is cut.
+    bool WrapsAtWords = false;
+    // False for the tab of a page: the page control gives it room, the page lists it as its own.
+    bool Listed = true;
+};
+
 class TComponent {
 public:
     virtual ~TComponent();
@@ -146,6 +171,12 @@ public:
     // The components this one owns, in creation order; it destroys them when it is destroyed.
     int ComponentCount() const { return static_cast<int>(components_.size()); }
     TComponent* Components(int index) const; // throws EComponentError out of range
+
+    // Every text the component shows, in the order its lists give them: a window's, page's or bar's
+    // titles and tooltips first, then what the class itself draws. A class that shows texts of its
+    // own adds them after its base's. The texts of a control's widget are read as it is laid out
+    // now; the room is what the control gives a text at its present size.
+    virtual void DescribeTexts(QList<DisplayedText>& texts) const;
 
 protected:
     // self is the component's Qt object; owner (may be null) takes it into its Components.

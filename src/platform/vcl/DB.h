@@ -42,6 +42,7 @@ class TField : public QObject, public TComponent {
     Q_PROPERTY(QString DisplayLabel READ DisplayLabel WRITE SetDisplayLabel)
 public:
     explicit TField(TComponent* owner);
+    void DescribeTexts(QList<DisplayedText>& texts) const override;
     ~TField() override;
 
     QString FieldName() const { return fieldName_; }

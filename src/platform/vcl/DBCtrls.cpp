@@ -1,4 +1,5 @@
 #include "platform/vcl/DBCtrls.h"
+#include "platform/vcl/DisplayedTexts.h"
 
 #include <QRadioButton>
 #include <QScopedValueRollback>
@@ -140,4 +141,30 @@ void TDBRadioGroup::DataChange() {
     for (int i = 0; i < static_cast<int>(buttons_.size()); ++i)
         buttons_[static_cast<std::size_t>(i)]->setChecked(i == checked);
     group_.setExclusive(true);
+}
+
+void TDBText::DescribeTexts(QList<DisplayedText>& texts) const {
+    TComponent::DescribeTexts(texts);
+    // A data-aware text shows its field as it is, '&' included.
+    DescribeLabel(this, false, texts);
+}
+
+void TDBEdit::DescribeTexts(QList<DisplayedText>& texts) const {
+    TComponent::DescribeTexts(texts);
+    DescribeLineEdit(this, texts);
+}
+
+void TDBCheckBox::DescribeTexts(QList<DisplayedText>& texts) const {
+    TComponent::DescribeTexts(texts);
+    DescribeButton(this, QStringLiteral("text"), texts);
+}
+
+void TDBComboBox::DescribeTexts(QList<DisplayedText>& texts) const {
+    TComponent::DescribeTexts(texts);
+    DescribeCombo(this, texts);
+}
+
+void TDBRadioGroup::DescribeTexts(QList<DisplayedText>& texts) const {
+    TComponent::DescribeTexts(texts);
+    DescribeGroup(this, texts);
 }

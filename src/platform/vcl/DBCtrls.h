@@ -27,6 +27,7 @@ class TDBText : public QLabel, public TControl {
     Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
 public:
     explicit TDBText(TComponent* owner);
+    void DescribeTexts(QList<DisplayedText>& texts) const override;
 
     TDataSource* DataSource() const { return link_.DataSource(); }
     void SetDataSource(TDataSource* source) { link_.SetDataSource(source); }
@@ -48,6 +49,7 @@ class TDBEdit : public QLineEdit, public TControl {
     Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
 public:
     explicit TDBEdit(TComponent* owner);
+    void DescribeTexts(QList<DisplayedText>& texts) const override;
 
     TDataSource* DataSource() const { return link_.DataSource(); }
     void SetDataSource(TDataSource* source) { link_.SetDataSource(source); }
@@ -71,6 +73,7 @@ class TDBCheckBox : public QCheckBox, public TControl {
     Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
 public:
     explicit TDBCheckBox(TComponent* owner);
+    void DescribeTexts(QList<DisplayedText>& texts) const override;
 
     QString Caption() const override { return text(); }
     void SetCaption(const QString& caption) override { setText(caption); }
@@ -95,6 +98,7 @@ class TDBComboBox : public QComboBox, public TControl {
     Q_PROPERTY(TStrings* Items READ Items WRITE SetItems)
 public:
     explicit TDBComboBox(TComponent* owner);
+    void DescribeTexts(QList<DisplayedText>& texts) const override;
 
     TStrings* Items() { return &items_; }
     void SetItems(TStrings* items) { items_.Assign(*items); }
@@ -127,6 +131,7 @@ class TDBRadioGroup : public QGroupBox, public TControl {
     Q_PROPERTY(TStrings* Items READ Items WRITE SetItems)
 public:
     explicit TDBRadioGroup(TComponent* owner);
+    void DescribeTexts(QList<DisplayedText>& texts) const override;
 
     QString Caption() const override { return title(); }
     void SetCaption(const QString& caption) override { setTitle(caption); }

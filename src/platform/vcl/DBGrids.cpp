@@ -1,4 +1,5 @@
 #include "platform/vcl/DBGrids.h"
+#include "platform/vcl/DisplayedTexts.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -46,4 +47,9 @@ void TDBGrid::SizeColumns() {
         if (!field->DisplayWidthSet()) width = std::max(width, horizontalHeader()->sectionSizeHint(column));
         setColumnWidth(column, width);
     }
+}
+
+void TDBGrid::DescribeTexts(QList<DisplayedText>& texts) const {
+    TComponent::DescribeTexts(texts);
+    DescribeColumns(horizontalHeader(), texts);
 }

@@ -15,6 +15,7 @@ class TDBGrid : public QTableView, public TControl {
     Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
 public:
     explicit TDBGrid(TComponent* owner);
+    void DescribeTexts(QList<DisplayedText>& texts) const override;
 
     TDataSource* DataSource() const { return model_->DataSource(); }
     void SetDataSource(TDataSource* source) { model_->SetDataSource(source); }

@@ -1,4 +1,5 @@
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/DisplayedTexts.h"
 #include "platform/vcl/ShownText.h"
 
 #include <QApplication>
@@ -206,4 +207,9 @@ TMessageDlgHandler InstallMessageDlgHandler(TMessageDlgHandler handler) {
 
 const TMessageDlgHandler& MessageDlgHandler() {
     return InstalledMessageDlgHandler();
+}
+
+void TOpenDialog::DescribeTexts(QList<DisplayedText>& texts) const {
+    DescribeUnmeasured(QStringLiteral("filter"), Filter(), texts);
+    TComponent::DescribeTexts(texts);
 }

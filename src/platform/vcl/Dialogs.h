@@ -26,6 +26,7 @@ class TOpenDialog : public QObject, public TComponent {
     Q_PROPERTY(QString DefaultExt READ DefaultExt WRITE SetDefaultExt)
 public:
     explicit TOpenDialog(TComponent* owner);
+    void DescribeTexts(QList<DisplayedText>& texts) const override;
 
     QString Filter() const { return filter_; }
     void SetFilter(const QString& filter) { filter_ = filter; }

@@ -1,4 +1,5 @@
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/DisplayedTexts.h"
 
 #include "platform/vcl/SysUtils.h"
 
@@ -79,4 +80,10 @@ void TImage::paintEvent(QPaintEvent*) {
         painter.drawImage(rect(), picture_.Image());
     else
         painter.drawImage(0, 0, picture_.Image());
+}
+
+void TPanel::DescribeTexts(QList<DisplayedText>& texts) const {
+    TComponent::DescribeTexts(texts);
+    // A panel paints its caption itself.
+    DescribePaintedCaption(this, Caption(), texts);
 }

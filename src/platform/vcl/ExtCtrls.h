@@ -16,6 +16,7 @@ class TPanel : public QFrame, public TControl {
     Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
 public:
     explicit TPanel(TComponent* owner);
+    void DescribeTexts(QList<DisplayedText>& texts) const override;
 
     void SetCaption(const QString& caption) override;
 

@@ -1,6 +1,7 @@
 // The fields of a data set: a column's name, label and width, and how each type converts a value and
 // shows it as text.
 #include "platform/vcl/DB.h"
+#include "platform/vcl/DisplayedTexts.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -257,4 +258,9 @@ QVariant TStringField::Convert(const QVariant& value) const {
 QVariant TWideMemoField::Convert(const QVariant& value) const {
     const QString text = ToText(value);
     return text.isNull() ? QVariant() : QVariant(text);
+}
+
+void TField::DescribeTexts(QList<DisplayedText>& texts) const {
+    DescribeUnmeasured(QStringLiteral("label"), DisplayLabel(), texts);
+    TComponent::DescribeTexts(texts);
 }

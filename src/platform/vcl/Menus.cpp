@@ -1,4 +1,5 @@
 #include "platform/vcl/Menus.h"
+#include "platform/vcl/DisplayedTexts.h"
 #include "platform/vcl/ShownText.h"
 
 #include <QEvent>
@@ -146,4 +147,9 @@ TPopupMenu::~TPopupMenu() = default;
 
 void TPopupMenu::Popup(int x, int y) {
     menu_->popup(QPoint(x, y));
+}
+
+void TMenuItem::DescribeTexts(QList<DisplayedText>& texts) const {
+    TComponent::DescribeTexts(texts);
+    DescribeAction(this, texts);
 }

@@ -21,6 +21,7 @@ class TMenuItem : public QAction, public TComponent {
     Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
 public:
     explicit TMenuItem(TComponent* owner);
+    void DescribeTexts(QList<DisplayedText>& texts) const override;
     ~TMenuItem() override;
 
     QString Caption() const { return text(); }

@@ -1,4 +1,5 @@
 #include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/DisplayedTexts.h"
 
 #include <QPainter>
 #include <QScopedValueRollback>
@@ -399,4 +400,59 @@ void TStaticText::SetCaption(const QString& caption) {
 
 void TStaticText::FontApplied() {
     if (Align() == alNone) adjustSize();
+}
+
+void TLabel::DescribeTexts(QList<DisplayedText>& texts) const {
+    TComponent::DescribeTexts(texts);
+    DescribeLabel(this, true, texts);
+}
+
+void TButton::DescribeTexts(QList<DisplayedText>& texts) const {
+    TComponent::DescribeTexts(texts);
+    DescribeButton(this, QStringLiteral("text"), texts);
+}
+
+void TCheckBox::DescribeTexts(QList<DisplayedText>& texts) const {
+    TComponent::DescribeTexts(texts);
+    DescribeButton(this, QStringLiteral("text"), texts);
+}
+
+void TRadioButton::DescribeTexts(QList<DisplayedText>& texts) const {
+    TComponent::DescribeTexts(texts);
+    DescribeButton(this, QStringLiteral("text"), texts);
+}
+
+void TEdit::DescribeTexts(QList<DisplayedText>& texts) const {
+    TComponent::DescribeTexts(texts);
+    DescribeLineEdit(this, texts);
+}
+
+void TComboBox::DescribeTexts(QList<DisplayedText>& texts) const {
+    TComponent::DescribeTexts(texts);
+    DescribeCombo(this, texts);
+}
+
+void TMemo::DescribeTexts(QList<DisplayedText>& texts) const {
+    TComponent::DescribeTexts(texts);
+    DescribeMemo(this, texts);
+}
+
+void TListBox::DescribeTexts(QList<DisplayedText>& texts) const {
+    TComponent::DescribeTexts(texts);
+    DescribeList(this, texts);
+}
+
+void TGroupBox::DescribeTexts(QList<DisplayedText>& texts) const {
+    TComponent::DescribeTexts(texts);
+    DescribeGroup(this, texts);
+}
+
+void TRadioGroup::DescribeTexts(QList<DisplayedText>& texts) const {
+    TComponent::DescribeTexts(texts);
+    DescribeGroup(this, texts);
+}
+
+void TStaticText::DescribeTexts(QList<DisplayedText>& texts) const {
+    TComponent::DescribeTexts(texts);
+    DescribeLabel(this, true, texts);
 }

@@ -76,6 +76,7 @@ class TLabel : public TCustomLabel, public TControl {
     Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
 public:
     explicit TLabel(TComponent* owner);
+    void DescribeTexts(QList<DisplayedText>& texts) const override;
 
     QString Caption() const override { return CaptionText(); }
     void SetCaption(const QString& caption) override;
@@ -94,6 +95,7 @@ class TButton : public QPushButton, public TControl {
     Q_PROPERTY(bool Default READ Default WRITE SetDefault)
 public:
     explicit TButton(TComponent* owner);
+    void DescribeTexts(QList<DisplayedText>& texts) const override;
 
     QString Caption() const override { return text(); }
     void SetCaption(const QString& caption) override { setText(caption); }
@@ -120,6 +122,7 @@ class TCheckBox : public QCheckBox, public TControl {
     Q_PROPERTY(bool Checked READ Checked WRITE SetChecked)
 public:
     explicit TCheckBox(TComponent* owner);
+    void DescribeTexts(QList<DisplayedText>& texts) const override;
 
     QString Caption() const override { return text(); }
     void SetCaption(const QString& caption) override { setText(caption); }
@@ -135,6 +138,7 @@ class TRadioButton : public QRadioButton, public TControl {
     Q_PROPERTY(bool Checked READ Checked WRITE SetChecked)
 public:
     explicit TRadioButton(TComponent* owner);
+    void DescribeTexts(QList<DisplayedText>& texts) const override;
 
     QString Caption() const override { return text(); }
     void SetCaption(const QString& caption) override { setText(caption); }
@@ -151,6 +155,7 @@ class TEdit : public QLineEdit, public TControl {
     Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
 public:
     explicit TEdit(TComponent* owner);
+    void DescribeTexts(QList<DisplayedText>& texts) const override;
 
     QString Text() const { return text(); }
     void SetText(const QString& text) { setText(text); }
@@ -175,6 +180,7 @@ class TComboBox : public QComboBox, public TControl {
     Q_PROPERTY(int ItemIndex READ ItemIndex WRITE SetItemIndex)
 public:
     explicit TComboBox(TComponent* owner);
+    void DescribeTexts(QList<DisplayedText>& texts) const override;
     ~TComboBox() override;
 
     // The entries of the drop-down list itself.
@@ -206,6 +212,7 @@ class TMemo : public QPlainTextEdit, public TControl {
     Q_PROPERTY(TStrings* Lines READ Lines WRITE SetLines)
 public:
     explicit TMemo(TComponent* owner);
+    void DescribeTexts(QList<DisplayedText>& texts) const override;
     ~TMemo() override;
 
     TStrings* Lines() const { return lines_.get(); }
@@ -224,6 +231,7 @@ class TListBox : public QListWidget, public TControl {
     Q_PROPERTY(int ItemIndex READ ItemIndex WRITE SetItemIndex)
 public:
     explicit TListBox(TComponent* owner);
+    void DescribeTexts(QList<DisplayedText>& texts) const override;
     ~TListBox() override;
 
     // The entries of the widget itself.
@@ -248,6 +256,7 @@ class TGroupBox : public QGroupBox, public TControl {
     Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
 public:
     explicit TGroupBox(TComponent* owner);
+    void DescribeTexts(QList<DisplayedText>& texts) const override;
 
     QString Caption() const override { return title(); }
     void SetCaption(const QString& caption) override { setTitle(caption); }
@@ -267,6 +276,7 @@ class TRadioGroup : public QGroupBox, public TControl {
     Q_PROPERTY(int ItemIndex READ ItemIndex WRITE SetItemIndex)
 public:
     explicit TRadioGroup(TComponent* owner);
+    void DescribeTexts(QList<DisplayedText>& texts) const override;
 
     QString Caption() const override { return title(); }
     void SetCaption(const QString& caption) override { setTitle(caption); }
@@ -297,6 +307,7 @@ class TStaticText : public TCustomLabel, public TControl {
     Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
 public:
     explicit TStaticText(TComponent* owner);
+    void DescribeTexts(QList<DisplayedText>& texts) const override;
 
     QString Caption() const override { return CaptionText(); }
     void SetCaption(const QString& caption) override;
