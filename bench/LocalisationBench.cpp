@@ -31,6 +31,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace vcl;
+
+using namespace settings;
+
 using namespace localisation;
 
 namespace fs = std::filesystem;

@@ -21,6 +21,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace settings;
+
 extern char** environ;
 
 namespace fs = std::filesystem;

@@ -14,6 +14,8 @@
 #include <optional>
 #include <stdexcept>
 
+using namespace settings;
+
 using namespace Qt::StringLiterals;
 
 namespace {

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+using namespace settings;
+
 namespace frame {
 
 namespace {

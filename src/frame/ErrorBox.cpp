@@ -4,6 +4,10 @@
 #include "base/Logging.h"
 #include "settings/Settings.h"
 
+using namespace vcl;
+
+using namespace settings;
+
 namespace frame {
 
 void ShowErrorBox(const QString& text) {

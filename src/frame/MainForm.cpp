@@ -14,6 +14,10 @@
 #include <QPalette>
 #include <QScreen>
 
+using namespace vcl;
+
+using namespace settings;
+
 namespace frame {
 
 TfrmMain::TfrmMain(TComponent* owner, const QStringList& parameters) : TfrmMain(owner, Designed{}) {

@@ -14,24 +14,24 @@ inline constexpr QSize MainFormClientSize(443, 603);
 
 // The main window: the header picture across the top and the Close button. Creating it runs the
 // start-up sequence; showing it loads the header picture.
-class TfrmMain : public TForm {
+class TfrmMain : public vcl::TForm {
     Q_OBJECT
 public:
     // parameters: the command line without the program path, as Qt leaves it.
-    TfrmMain(TComponent* owner, const QStringList& parameters);
+    TfrmMain(vcl::TComponent* owner, const QStringList& parameters);
     // The window as its designer left it, without the start-up sequence: nothing is read and
     // nothing translated. For tools that list or show the program's forms.
-    static TfrmMain* CreateDesigned(TComponent* owner);
+    static TfrmMain* CreateDesigned(vcl::TComponent* owner);
 
-    TImage* ProgramIcon;
-    TButton* btClose;
+    vcl::TImage* ProgramIcon;
+    vcl::TButton* btClose;
 
 private:
     struct Designed {};
-    TfrmMain(TComponent* owner, Designed);
+    TfrmMain(vcl::TComponent* owner, Designed);
     void FormCreate(const QStringList& parameters);
-    void FormShow(TComponent* sender);
-    void btCloseClick(TComponent* sender);
+    void FormShow(vcl::TComponent* sender);
+    void btCloseClick(vcl::TComponent* sender);
 };
 
 // The window the program shows; set while it exists.

@@ -4,6 +4,8 @@
 #include "base/IntegerText.h"
 #include "settings/Settings.h"
 
+using namespace settings;
+
 namespace frame {
 
 namespace {

@@ -11,6 +11,8 @@
 
 #include <optional>
 
+using namespace vcl;
+
 int main(int argc, char* argv[]) {
     // A file written past the size limit fails like any other write, and the program goes on.
     IgnoreFileSizeSignal();

@@ -17,6 +17,10 @@
 
 #include <vector>
 
+using namespace vcl;
+
+using namespace settings;
+
 using namespace packs;
 
 namespace localisation {

@@ -8,7 +8,9 @@
 #include <utility>
 #include <vector>
 
+namespace vcl {
 class TForm;
+} // namespace vcl
 
 namespace localisation {
 
@@ -19,9 +21,9 @@ struct LanguageContext;
 // one query of the form's FormStrings rows; then its MDI children, each with a call of its own.
 // applyFonts false writes character sets only. A failure ends the form's translation where it
 // happened, keeps what was set, drops the language database and is never reported.
-void TranslateForm(int languageIndex, TForm* form, bool applyFonts);
+void TranslateForm(int languageIndex, vcl::TForm* form, bool applyFonts);
 // The same with the context's database, column, language and fonts instead of the records'.
-void TranslateForm(const LanguageContext& context, TForm* form, bool applyFonts);
+void TranslateForm(const LanguageContext& context, vcl::TForm* form, bool applyFonts);
 
 // One key a form looks up in FormStrings, with the class of the component that asks for it and
 // the text the property holds now: the designer's English on a form not yet translated.
@@ -37,7 +39,7 @@ struct FormKey {
 // the components it owns under their class rules, then its MDI children. Nothing is read or
 // changed, fonts included. Throws EComponentError where the translation would end: a component
 // that is not of the class it claims.
-std::vector<FormKey> CollectFormKeys(TForm* form);
+std::vector<FormKey> CollectFormKeys(vcl::TForm* form);
 
 // The FormStrings rows fetched for one form. Their keys are indexed once, so each lookup costs the
 // same however many rows and components the form has.

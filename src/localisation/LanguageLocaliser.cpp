@@ -4,6 +4,10 @@
 #include "localisation/Messages.h"
 #include "settings/Settings.h"
 
+using namespace vcl;
+
+using namespace settings;
+
 namespace localisation {
 
 void LanguageLocaliser::Translate(TForm& form) {

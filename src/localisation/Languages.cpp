@@ -7,6 +7,8 @@
 
 #include <utility>
 
+using namespace settings;
+
 namespace localisation {
 
 QString LanguageDatabasePath() {

@@ -24,7 +24,7 @@ public:
     explicit LanguageDatabase(std::function<QString()> connectionString);
     // A file of one's own, opened with that provider and password.
     LanguageDatabase(const QString& path, const QString& providerName,
-                     const QString& password = QString::fromUtf16(DatabasePassword));
+                     const QString& password = QString::fromUtf16(settings::DatabasePassword));
     ~LanguageDatabase();
     LanguageDatabase(const LanguageDatabase&) = delete;
     LanguageDatabase& operator=(const LanguageDatabase&) = delete;
@@ -55,7 +55,7 @@ LanguageDatabase& ProgramLanguageDatabase();
 struct LanguageContext {
     LanguageDatabase* Database = nullptr;
     QString LanguageColumn;
-    std::int32_t LanguageIndex = EnglishLanguageIndex;
+    std::int32_t LanguageIndex = settings::EnglishLanguageIndex;
     std::uint8_t FontCharset = 1;
     QString FontName;
     std::int32_t FontSize = 8;

@@ -2,6 +2,8 @@
 
 #include "localisation/Languages.h"
 
+using namespace settings;
+
 namespace localisation {
 
 QString MessageStatement(std::uint32_t stringId) {

@@ -11,6 +11,10 @@
 
 #include <utility>
 
+using namespace vcl;
+
+using namespace settings;
+
 namespace localisation {
 
 bool TestOleDbProvider(const QString& providerName) {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace settings {
+
 // Process-wide settings, written once during start-up and only read afterwards.
 struct AppSettingsRecord {
     QString AppFolder;    // folder of the running executable, ending with '/'
@@ -27,3 +29,5 @@ struct LanguageSettingsRecord {
 };
 
 inline LanguageSettingsRecord LanguageSettings;
+
+} // namespace settings

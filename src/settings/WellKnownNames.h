@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace settings {
+
 // Names and numbers that the program, the language database, its writer and the tools must agree
 // on. Plain constants, so that code without Qt (the file writer) shares them too.
 
@@ -20,3 +22,5 @@ inline constexpr char EnglishColumn[] = "ENGLISH_US";
 // windows are given while no language asks for another.
 inline constexpr char DesignFontName[] = "MS Sans Serif";
 inline constexpr std::int32_t DesignFontSize = 8;
+
+} // namespace settings

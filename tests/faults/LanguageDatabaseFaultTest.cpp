@@ -22,6 +22,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace settings;
+
 using namespace localisation;
 
 namespace fs = std::filesystem;

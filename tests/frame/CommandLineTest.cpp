@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+using namespace settings;
+
 using namespace frame;
 
 using namespace std::string_view_literals;

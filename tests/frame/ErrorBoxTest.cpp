@@ -8,6 +8,10 @@
 
 #include <vector>
 
+using namespace vcl;
+
+using namespace settings;
+
 using namespace frame;
 
 namespace {

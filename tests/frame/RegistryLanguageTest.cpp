@@ -17,6 +17,8 @@
 #include <optional>
 #include <tuple>
 
+using namespace settings;
+
 using namespace localisation;
 
 using namespace frame;

@@ -21,10 +21,10 @@
 using namespace localisation;
 
 // The form the rows are written for, as its designer left it.
-class TfrmTest : public TForm {
+class TfrmTest : public vcl::TForm {
     Q_OBJECT
 public:
-    explicit TfrmTest(TComponent* owner, const QString& name = "frmTest") : TForm(owner) {
+    explicit TfrmTest(vcl::TComponent* owner, const QString& name = "frmTest") : vcl::TForm(owner) {
         SetName(name);
         SetCaption("Designer caption");
         SetHint("Designer hint");
@@ -35,11 +35,11 @@ public:
 };
 
 // Claims the class name of a control, but is none: it has none of a control's properties.
-class TStandIn : public QObject, public TComponent {
+class TStandIn : public QObject, public vcl::TComponent {
     Q_OBJECT
 public:
-    TStandIn(TComponent* owner, const QString& claimed)
-        : QObject(nullptr), TComponent(this, owner), claimed_(claimed) {}
+    TStandIn(vcl::TComponent* owner, const QString& claimed)
+        : QObject(nullptr), vcl::TComponent(this, owner), claimed_(claimed) {}
     QString ClassName() const override { return claimed_; }
 
 private:
@@ -59,7 +59,7 @@ template <class T> T* Named(T* component, const QString& name) {
 }
 
 // A control with its designer's caption and hint.
-template <class T> T* Control(TComponent* owner, const QString& name) {
+template <class T> T* Control(vcl::TComponent* owner, const QString& name) {
     auto* control = Named(new T(owner), name);
     control->SetCaption("Designer " + name);
     control->SetHint("Designer hint of " + name);
@@ -69,8 +69,8 @@ template <class T> T* Control(TComponent* owner, const QString& name) {
 class FormTranslatorTest : public ::testing::Test {
 protected:
     FormTranslatorTest() {
-        AppSettings.ProviderName = database.Name();
-        LanguageSettings.LanguageColumn = "FRENCH";
+        settings::AppSettings.ProviderName = database.Name();
+        settings::LanguageSettings.LanguageColumn = "FRENCH";
     }
 
     // The FormStrings table holds these rows and no others.

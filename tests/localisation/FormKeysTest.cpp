@@ -5,6 +5,8 @@
 
 #include <functional>
 
+using namespace vcl;
+
 using namespace packs;
 
 namespace {

@@ -5,6 +5,10 @@
 #include "platform/vcl/StdCtrls.h"
 #include "support/LogCapture.h"
 
+using namespace vcl;
+
+using namespace settings;
+
 class TRoundButton : public TButton {
     Q_OBJECT
 public:

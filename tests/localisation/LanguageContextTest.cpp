@@ -11,6 +11,10 @@
 
 #include <QFile>
 
+using namespace vcl;
+
+using namespace settings;
+
 using namespace localisation;
 
 namespace {

@@ -25,7 +25,7 @@ struct TestTable {
 
 class LanguageFolderTest : public ::testing::Test {
 protected:
-    LanguageFolderTest() { AppSettings.ProviderName = QString::fromLatin1(JetProviderName); }
+    LanguageFolderTest() { settings::AppSettings.ProviderName = QString::fromLatin1(settings::JetProviderName); }
 
     void WriteDatabase(const std::vector<TestTable>& tables) {
         jet::DatabaseWriter w(folder / "languages.mdb");
@@ -44,7 +44,7 @@ protected:
 // The language database served by a fake provider, which AppSettings.ProviderName names.
 class FakeLanguageDatabaseTest : public ::testing::Test {
 protected:
-    FakeLanguageDatabaseTest() { AppSettings.ProviderName = database.Name(); }
+    FakeLanguageDatabaseTest() { settings::AppSettings.ProviderName = database.Name(); }
 
     testsupport::SettingsFixture settings;
     testsupport::FakeProvider database;

@@ -11,6 +11,10 @@
 
 #include <QRegularExpression>
 
+using namespace vcl;
+
+using namespace settings;
+
 using namespace packs;
 
 using namespace localisation;

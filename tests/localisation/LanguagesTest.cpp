@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace settings;
+
 using namespace localisation;
 
 namespace fs = std::filesystem;

@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 
+using namespace settings;
+
 using namespace packs;
 
 using namespace localisation;

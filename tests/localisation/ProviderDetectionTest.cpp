@@ -15,6 +15,10 @@
 #include <map>
 #include <vector>
 
+using namespace vcl;
+
+using namespace settings;
+
 namespace {
 
 const QString Other = QStringLiteral("Vendor.Provider.1");

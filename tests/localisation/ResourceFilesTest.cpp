@@ -21,6 +21,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace settings;
+
 using namespace localisation;
 
 namespace fs = std::filesystem;

@@ -24,18 +24,18 @@ struct FormText {
     QString Form, Component, Property, Text;
 };
 
-class FakeLocaliser : public TLocaliser {
+class FakeLocaliser : public vcl::TLocaliser {
 public:
     FakeLocaliser(std::vector<FormText> formTexts, std::map<std::uint32_t, QString> notices)
         : formTexts_(std::move(formTexts)), notices_(std::move(notices)) {}
     FakeLocaliser(const FakeLocaliser&) = delete;
     FakeLocaliser& operator=(const FakeLocaliser&) = delete;
 
-    void Translate(TForm& form) override {
+    void Translate(vcl::TForm& form) override {
         translatedForms.push_back(form.Name());
         for (const FormText& t : formTexts_) {
             if (t.Form != form.Name()) continue;
-            if (TComponent* component = Find(form, t.Component)) Set(*component, t.Property, t.Text);
+            if (vcl::TComponent* component = Find(form, t.Component)) Set(*component, t.Property, t.Text);
         }
     }
     QString MessageText(std::uint32_t stringId) override {
@@ -48,24 +48,24 @@ public:
     std::vector<std::uint32_t> askedNotices; // in the order asked
 
 private:
-    static TComponent* Find(TForm& form, const QString& name) {
+    static vcl::TComponent* Find(vcl::TForm& form, const QString& name) {
         if (name == form.Name()) return &form;
         for (int i = 0; i < form.ComponentCount(); ++i)
             if (form.Components(i)->Name() == name) return form.Components(i);
         return nullptr;
     }
-    static void Set(TComponent& component, const QString& property, const QString& text) {
+    static void Set(vcl::TComponent& component, const QString& property, const QString& text) {
         bool numbered = false;
         const int line = property.startsWith(QStringLiteral("Items")) ? property.mid(5).toInt(&numbered) : -1;
         if (numbered)
-            GetStringsProp(&component, QStringLiteral("Items"))->SetStrings(line, text);
+            vcl::GetStringsProp(&component, QStringLiteral("Items"))->SetStrings(line, text);
         else
-            SetStrProp(&component, property, text);
+            vcl::SetStrProp(&component, property, text);
     }
 
     std::vector<FormText> formTexts_;
     std::map<std::uint32_t, QString> notices_;
-    const ScopedInstall<TLocaliser*> installed_{InstallLocaliser, this};
+    const ScopedInstall<vcl::TLocaliser*> installed_{vcl::InstallLocaliser, this};
 };
 
 } // namespace testsupport

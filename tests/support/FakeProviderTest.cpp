@@ -13,6 +13,8 @@
 
 #include <optional>
 
+using namespace settings;
+
 namespace {
 
 using testsupport::FakeProvider;

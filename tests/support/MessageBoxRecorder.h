@@ -14,22 +14,22 @@
 namespace testsupport {
 
 struct ShownBox {
-    TMsgDlgType Type;
+    vcl::TMsgDlgType Type;
     QString Text;
-    TMsgDlgButtons Buttons;
+    vcl::TMsgDlgButtons Buttons;
     QString Caption;
     bool operator==(const ShownBox&) const = default;
 };
 
 [[maybe_unused]] inline void PrintTo(const ShownBox& box, std::ostream* os) {
     *os << "{type " << box.Type << ", \"" << box.Text.toStdString() << "\", "
-        << (box.Buttons == TMsgDlgButtons{mbOK} ? "OK" : "other buttons") << ", caption \""
+        << (box.Buttons == vcl::TMsgDlgButtons{vcl::mbOK} ? "OK" : "other buttons") << ", caption \""
         << box.Caption.toStdString() << "\"}";
 }
 
 class MessageBoxRecorder {
 public:
-    explicit MessageBoxRecorder(int reply = mrOk) : answer(reply) {}
+    explicit MessageBoxRecorder(int reply = vcl::mrOk) : answer(reply) {}
     MessageBoxRecorder(const MessageBoxRecorder&) = delete;
     MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
 
@@ -37,9 +37,9 @@ public:
     int answer;                  // the modal result every box returns
 
 private:
-    const ScopedInstall<TMessageDlgHandler> installed_{
-        InstallMessageDlgHandler,
-        [this](TMsgDlgType type, const QString& text, TMsgDlgButtons buttons, const QString& caption) {
+    const ScopedInstall<vcl::TMessageDlgHandler> installed_{
+        vcl::InstallMessageDlgHandler,
+        [this](vcl::TMsgDlgType type, const QString& text, vcl::TMsgDlgButtons buttons, const QString& caption) {
             boxes.push_back({type, text, buttons, caption});
             return this->answer;
         }};

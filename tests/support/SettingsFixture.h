@@ -17,14 +17,14 @@ namespace testsupport {
 class SettingsFixture {
 public:
     explicit SettingsFixture(std::string_view prefix = "orvane-app")
-        : savedApp_(AppSettings), savedLanguage_(LanguageSettings), folder_(prefix) {
-        AppSettings.AppFolder = QString::fromStdString(folder_.Path().string()) + u'/';
+        : savedApp_(settings::AppSettings), savedLanguage_(settings::LanguageSettings), folder_(prefix) {
+        settings::AppSettings.AppFolder = QString::fromStdString(folder_.Path().string()) + u'/';
         DropLanguageDatabase();
     }
     ~SettingsFixture() {
         DropLanguageDatabase();
-        AppSettings = savedApp_;
-        LanguageSettings = savedLanguage_;
+        settings::AppSettings = savedApp_;
+        settings::LanguageSettings = savedLanguage_;
     }
     SettingsFixture(const SettingsFixture&) = delete;
     SettingsFixture& operator=(const SettingsFixture&) = delete;
@@ -33,8 +33,8 @@ public:
     std::filesystem::path operator/(std::string_view name) const { return folder_ / name; }
 
 private:
-    AppSettingsRecord savedApp_;
-    LanguageSettingsRecord savedLanguage_;
+    settings::AppSettingsRecord savedApp_;
+    settings::LanguageSettingsRecord savedLanguage_;
     TempDir folder_; // removed after the settings are back
 };
 

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+using namespace vcl;
+
 namespace gallery {
 
 namespace {

@@ -4,7 +4,9 @@
 
 #include <vector>
 
+namespace vcl {
 class TForm;
+} // namespace vcl
 
 namespace gallery {
 
@@ -26,7 +28,7 @@ struct FitFinding {
 // form is now: translated, in its fonts, at its sizes. The form is shown if it is not, and each page
 // of its page controls brought to the front once, so that hidden pages are laid out too. Hidden
 // controls and controls without room for anything are left out. language only labels the findings.
-std::vector<FitFinding> CheckFit(TForm& form, const QString& language);
+std::vector<FitFinding> CheckFit(vcl::TForm& form, const QString& language);
 
 // One line of the text report: form, language, component, place, pixels and the text.
 QString FitFindingLine(const FitFinding& finding);

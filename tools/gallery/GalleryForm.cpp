@@ -27,6 +27,10 @@
 
 #include <QDateTime>
 
+using namespace vcl;
+
+using namespace settings;
+
 using namespace packs;
 
 using namespace localisation;

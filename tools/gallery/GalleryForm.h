@@ -4,11 +4,13 @@
 
 #include <QStringList>
 
+namespace vcl {
 class TDataSet;
 class TPageControl;
 class TDataSource;
 class TTabSheet;
 class TOpenDialog;
+} // namespace vcl
 namespace packs {
 class TfrxReport;
 class TwwFilterDialog;
@@ -20,10 +22,10 @@ namespace gallery {
 // A window owning a component of every class the translator has a rule for, laid out on three
 // pages, with an MDI child below them. It is translated while it is being created, as the
 // program's own windows are; translate false leaves it as designed, for listing its keys.
-class TfrmGallery : public TForm {
+class TfrmGallery : public vcl::TForm {
     Q_OBJECT
 public:
-    explicit TfrmGallery(TComponent* owner, bool translate = true);
+    explicit TfrmGallery(vcl::TComponent* owner, bool translate = true);
 
     // What each component shows, read back from the widgets, one line each:
     // "<class> <name> <what>: <text>", line breaks in a text written as \n. <what> names the place:
@@ -35,28 +37,28 @@ public:
     void ShowPage(int index);
 
 private:
-    void CreateStandardPage(TTabSheet* page);
-    void CreateDataPage(TTabSheet* page);
-    void CreatePacksPage(TTabSheet* page);
+    void CreateStandardPage(vcl::TTabSheet* page);
+    void CreateDataPage(vcl::TTabSheet* page);
+    void CreatePacksPage(vcl::TTabSheet* page);
     void FormCreate();
 
-    TPageControl* pcPages = nullptr;
-    TDataSet* tblEvents = nullptr;
-    TDataSource* dsEvents = nullptr;
-    TOpenDialog* odOpen = nullptr;
+    vcl::TPageControl* pcPages = nullptr;
+    vcl::TDataSet* tblEvents = nullptr;
+    vcl::TDataSource* dsEvents = nullptr;
+    vcl::TOpenDialog* odOpen = nullptr;
     packs::TfrxReport* rptSummary = nullptr;
     packs::TwwLocateDialog* wwLocate = nullptr;
     packs::TwwFilterDialog* wwFilter = nullptr;
 };
 
 // The same for any form: its components and MDI children.
-QStringList VisibleTexts(TForm& form);
+QStringList VisibleTexts(vcl::TForm& form);
 
 // The gallery's MDI child: a window of its own inside the gallery, translated after it.
-class TfrmGalleryChild : public TForm {
+class TfrmGalleryChild : public vcl::TForm {
     Q_OBJECT
 public:
-    explicit TfrmGalleryChild(TComponent* owner);
+    explicit TfrmGalleryChild(vcl::TComponent* owner);
 };
 
 } // namespace gallery

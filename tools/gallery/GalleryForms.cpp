@@ -10,6 +10,8 @@
 
 #include <QStringList>
 
+using namespace vcl;
+
 using namespace packs;
 
 using namespace localisation;

@@ -8,7 +8,9 @@
 #include <memory>
 #include <vector>
 
+namespace vcl {
 class TForm;
+} // namespace vcl
 namespace localisation {
 struct LanguageContext;
 }
@@ -18,7 +20,7 @@ namespace gallery {
 // A form as designed: nothing translated.
 struct NamedForm {
     const char* Name;
-    std::function<TForm*()> Create;
+    std::function<vcl::TForm*()> Create;
 };
 
 const std::vector<NamedForm>& Forms();
@@ -29,7 +31,7 @@ const NamedForm* FindForm(const QString& name);
 
 // A form of the list as --form shows it: translated as the program translates it.
 // The dialogs translate themselves through the installed localiser, which is to have the context.
-std::unique_ptr<TForm> CreateTranslated(const NamedForm& named, const localisation::LanguageContext& context);
+std::unique_ptr<vcl::TForm> CreateTranslated(const NamedForm& named, const localisation::LanguageContext& context);
 
 // The keys of every form as the language sources write their rows: UTF-8, LF line ends. The
 // gallery's MDI child comes with the gallery, whose translation reaches it.

@@ -38,6 +38,10 @@
 #include <memory>
 #include <vector>
 
+using namespace vcl;
+
+using namespace settings;
+
 using namespace packs;
 
 using namespace localisation;
@@ -96,9 +100,6 @@ int IntegerOption(const QCommandLineParser& parser, const QString& name, int low
     return value;
 }
 
-
-
-
 // The keys of every form, written to file.
 int WriteKeys(const QString& file) {
     if (const QString error = WriteOutput(file, KeysCsv()); !error.isEmpty())
@@ -145,7 +146,6 @@ std::vector<Language> DatabaseLanguages(const LanguageContext& context, const QS
     });
     return languages;
 }
-
 
 // Every form in every language asked for; the texts that are cut on the standard output, a line
 // per form and language on the standard error. With strict, status 1 when any text is cut.

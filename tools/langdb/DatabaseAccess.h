@@ -17,8 +17,8 @@ namespace langdb {
 
 // How to open an existing language database.
 struct DatabaseOptions {
-    QString password = QString::fromUtf16(DatabasePassword);
-    QString provider = QString::fromLatin1(JetProviderName);
+    QString password = QString::fromUtf16(settings::DatabasePassword);
+    QString provider = QString::fromLatin1(settings::JetProviderName);
 };
 
 // The connection string the program itself would use for file, with each value quoted where the

@@ -16,7 +16,7 @@
 namespace langdb {
 
 // Every table with language columns must have this one; the program falls back to it.
-inline constexpr std::string_view RequiredLanguage = EnglishColumn;
+inline constexpr std::string_view RequiredLanguage = settings::EnglishColumn;
 
 struct KeyColumn {
     std::string_view name;
@@ -85,7 +85,7 @@ struct DeliveredTable {
 std::vector<DeliveredTable> DeliverLanguage(LanguageSource& source, std::string_view column);
 
 struct BuildOptions {
-    std::u16string password = DatabasePassword;
+    std::u16string password = settings::DatabasePassword;
     Progress progress;
     // The language column to deliver (DeliverLanguage); unset builds the sources as they are.
     std::optional<std::string> deliver;

@@ -24,6 +24,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+using namespace settings;
+
 #ifndef ORVANE_VERSION
 #define ORVANE_VERSION "unknown"
 #endif

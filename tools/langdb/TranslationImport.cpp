@@ -24,6 +24,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+using namespace settings;
+
 namespace langdb {
 
 namespace fs = std::filesystem;

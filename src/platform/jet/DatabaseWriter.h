@@ -37,7 +37,7 @@ public:
 struct WriterOptions {
     // Written into the file header; empty means no password. At most 20 UTF-16 code units. Every
     // language database of the suite is created with the suite's password.
-    std::u16string password = DatabasePassword;
+    std::u16string password = settings::DatabasePassword;
     // Creation date stored in the header (days since 1899-12-30). Unset: SOURCE_DATE_EPOCH when
     // set, so that builds are reproducible, else the current time.
     std::optional<double> creationDate;

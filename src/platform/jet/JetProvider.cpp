@@ -17,6 +17,8 @@
 #include <type_traits>
 #include <unordered_map>
 
+using namespace settings;
+
 namespace jet {
 namespace {
 

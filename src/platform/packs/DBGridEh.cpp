@@ -2,6 +2,8 @@
 
 #include <QHeaderView>
 
+using namespace vcl;
+
 namespace packs {
 
 TDBGridEh::TDBGridEh(TComponent* owner) : TDBGrid(owner) {

@@ -8,6 +8,11 @@
 
 namespace packs {
 
+using vcl::TComponent;
+using vcl::TDBComboBox;
+using vcl::TDBGrid;
+using vcl::TFont;
+
 // Font (the control's) is the cells' font, TitleFont the column titles'.
 class TDBGridEh : public TDBGrid {
     Q_OBJECT

@@ -7,6 +7,8 @@
 #include <QPixmap>
 #include <QUrl>
 
+using namespace vcl;
+
 namespace packs {
 
 TBrowseURL::TBrowseURL(TComponent* owner) : TCustomLabel(nullptr), TControl(this, owner) {

@@ -8,6 +8,13 @@
 
 namespace packs {
 
+using vcl::DisplayedText;
+using vcl::TComponent;
+using vcl::TControl;
+using vcl::TCustomLabel;
+using vcl::TMemo;
+using vcl::TNotifyEvent;
+
 // A memo that shows its TextHint greyed while it holds no text.
 class THintMemo : public TMemo {
     Q_OBJECT

@@ -3,6 +3,8 @@
 
 #include <QEvent>
 
+using namespace vcl;
+
 namespace packs {
 
 TCustomPageHost::TCustomPageHost(TComponent* owner) : QTabWidget(nullptr), TControl(this, owner) {}

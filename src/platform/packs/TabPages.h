@@ -7,6 +7,10 @@
 
 namespace packs {
 
+using vcl::DisplayedText;
+using vcl::TComponent;
+using vcl::TControl;
+
 class TCustomPage;
 
 // A control of pages under tabs, one page shown at a time.

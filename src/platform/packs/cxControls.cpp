@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+using namespace vcl;
+
 namespace packs {
 
 namespace {

@@ -21,6 +21,12 @@ class QVBoxLayout;
 
 namespace packs {
 
+using vcl::DisplayedText;
+using vcl::TComponent;
+using vcl::TControl;
+using vcl::TCustomLabel;
+using vcl::TNotifyEvent;
+
 class TcxLabel : public TCustomLabel, public TControl {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)

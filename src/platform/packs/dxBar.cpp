@@ -14,6 +14,8 @@
 
 #include <limits>
 
+using namespace vcl;
+
 namespace packs {
 
 namespace {

@@ -23,6 +23,12 @@ class QMenu;
 
 namespace packs {
 
+using vcl::CaptionOfWindowTitle;
+using vcl::DisplayedText;
+using vcl::TComponent;
+using vcl::TControl;
+using vcl::TNotifyEvent;
+
 class TdxBarItem;
 
 // Gives its font to the bars it manages.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+using namespace vcl;
+
 namespace packs {
 
 TdxManager::TdxManager(TComponent* owner) : QObject(nullptr), TComponent(this, owner) {

@@ -8,6 +8,10 @@
 
 namespace packs {
 
+using vcl::TComponent;
+using vcl::TControl;
+using vcl::TFont;
+
 // A non-visual manager whose Font is what the controls it manages show: a control takes the
 // manager's font when it joins and again whenever that font changes.
 class TdxManager : public QObject, public TComponent {

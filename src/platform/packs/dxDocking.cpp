@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+using namespace vcl;
+
 namespace packs {
 
 TdxDockingManager::TdxDockingManager(TComponent* owner) : TdxManager(owner) {}

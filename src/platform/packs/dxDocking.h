@@ -9,6 +9,9 @@ class QLabel;
 
 namespace packs {
 
+using vcl::TComponent;
+using vcl::TControl;
+
 // Gives its font to the panels it manages.
 class TdxDockingManager : public TdxManager {
     Q_OBJECT

@@ -5,6 +5,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using namespace vcl;
+
 namespace packs {
 
 TdxNavBar::TdxNavBar(TComponent* owner) : QToolBox(nullptr), TControl(this, owner) {

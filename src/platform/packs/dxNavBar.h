@@ -20,6 +20,11 @@ class QVBoxLayout;
 
 namespace packs {
 
+using vcl::DisplayedText;
+using vcl::TComponent;
+using vcl::TControl;
+using vcl::TNotifyEvent;
+
 class TdxNavBarGroup;
 class TdxNavBarItem;
 

@@ -6,6 +6,8 @@
 #include <QStylePainter>
 #include <QTabBar>
 
+using namespace vcl;
+
 namespace packs {
 
 namespace {

@@ -10,6 +10,10 @@
 
 namespace packs {
 
+using vcl::DisplayedText;
+using vcl::TComponent;
+using vcl::TControl;
+
 class TdxRibbonBackstageViewGalleryItem;
 
 class TdxRibbon : public TCustomPageHost {

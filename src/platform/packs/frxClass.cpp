@@ -5,6 +5,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+using namespace vcl;
+
 namespace packs {
 
 TfrxView::TfrxView(TComponent* owner) : QObject(nullptr), TComponent(this, owner) {}

@@ -21,6 +21,13 @@ class QWidget;
 
 namespace packs {
 
+using vcl::DisplayedText;
+using vcl::TComponent;
+using vcl::TFont;
+using vcl::TNotifyStringList;
+using vcl::TPicture;
+using vcl::TStrings;
+
 class TfrxReport;
 
 // An object on a report's page; its bounds are in pixels of the page.

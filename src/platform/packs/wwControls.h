@@ -10,6 +10,12 @@
 
 namespace packs {
 
+using vcl::TCheckBox;
+using vcl::TComponent;
+using vcl::TDataSource;
+using vcl::TRadioButton;
+using vcl::TRadioGroup;
+
 class TwwCheckBox : public TCheckBox {
     Q_OBJECT
 public:

@@ -12,6 +12,8 @@
 #include <memory>
 #include <utility>
 
+using namespace vcl;
+
 namespace packs {
 
 namespace {

@@ -27,6 +27,14 @@ class QEventLoop;
 
 namespace packs {
 
+using vcl::TCheckBox;
+using vcl::TComponent;
+using vcl::TDataSet;
+using vcl::TDataSource;
+using vcl::TField;
+using vcl::TForm;
+using vcl::mrNone;
+
 // Numbers of the notices the locate and filter dialogs show; their texts come from the installed
 // localiser (platform/vcl/Localiser.h).
 inline constexpr std::uint32_t MessageNoSearchedFields = 207; // no field has search criteria

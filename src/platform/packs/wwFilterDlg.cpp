@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+using namespace vcl;
+
 namespace packs {
 
 TwwFilterDlg::TwwFilterDlg(TComponent* owner) : TwwDialogForm(owner) {

@@ -11,6 +11,16 @@
 
 namespace packs {
 
+using vcl::TButton;
+using vcl::TCheckBox;
+using vcl::TComponent;
+using vcl::TDataSource;
+using vcl::TEdit;
+using vcl::TLabel;
+using vcl::TListBox;
+using vcl::TPageControl;
+using vcl::TTabSheet;
+
 // The filter dialog (form wwFilterDlg). The data set's fields are listed on the page "&All", those
 // with criteria on "&Searched"; the editors on the right show the criteria of the current field
 // and are taken over for it whenever another field is chosen, the page changes, or the summary or

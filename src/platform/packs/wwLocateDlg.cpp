@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+using namespace vcl;
+
 namespace packs {
 
 TwwLocateDlg::TwwLocateDlg(TComponent* owner) : TwwDialogForm(owner) {

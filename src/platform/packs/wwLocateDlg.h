@@ -8,6 +8,14 @@
 
 namespace packs {
 
+using vcl::TButton;
+using vcl::TCheckBox;
+using vcl::TComboBox;
+using vcl::TComponent;
+using vcl::TDataSource;
+using vcl::TEdit;
+using vcl::TLabel;
+
 // The locate dialog (form wwLocateDlg): a field, a value, how they match and whether case counts;
 // "Fi&rst" searches from the first record, "&Next" onward from the current one, and the data
 // set's current record moves to what they find.

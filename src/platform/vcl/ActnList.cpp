@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace vcl {
+
 TActionList::TActionList(TComponent* owner) : QObject(nullptr), TComponent(this, owner) {}
 
 TActionList::~TActionList() {
@@ -64,3 +66,5 @@ void TAction::DescribeTexts(QList<DisplayedText>& texts) const {
     TComponent::DescribeTexts(texts);
     DescribeAction(this, texts);
 }
+
+} // namespace vcl

@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+namespace vcl {
+
 class TAction;
 
 // Actions of a form gathered in one list.
@@ -75,3 +77,5 @@ private:
     QPointer<TAction> action_;
     QMetaObject::Connection changed_;
 };
+
+} // namespace vcl

@@ -4,6 +4,8 @@
 #include <QPixmap>
 #include <QStyle>
 
+namespace vcl {
+
 namespace {
 
 struct KindLook {
@@ -113,3 +115,5 @@ void TSpeedButton::DescribeTexts(QList<DisplayedText>& texts) const {
     TComponent::DescribeTexts(texts);
     DescribeButton(this, QStringLiteral("text"), texts);
 }
+
+} // namespace vcl

@@ -5,6 +5,8 @@
 
 #include <QToolButton>
 
+namespace vcl {
+
 enum TBitBtnKind {
     bkCustom,
     bkOK,
@@ -77,3 +79,5 @@ private:
     int groupIndex_ = 0;
     bool allowAllUp_ = false;
 };
+
+} // namespace vcl

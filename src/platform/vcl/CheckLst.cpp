@@ -1,5 +1,7 @@
 #include "platform/vcl/CheckLst.h"
 
+namespace vcl {
+
 TCheckListBox::TCheckListBox(TComponent* owner) : TListBox(owner, true) {}
 
 QListWidgetItem* TCheckListBox::Entry(int index) const {
@@ -15,3 +17,5 @@ bool TCheckListBox::Checked(int index) const {
 void TCheckListBox::SetChecked(int index, bool checked) {
     Entry(index)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
 }
+
+} // namespace vcl

@@ -2,6 +2,8 @@
 
 #include "platform/vcl/StdCtrls.h"
 
+namespace vcl {
+
 // A list box whose entries each carry a check box.
 class TCheckListBox : public TListBox {
     Q_OBJECT
@@ -15,3 +17,5 @@ public:
 private:
     QListWidgetItem* Entry(int index) const;
 };
+
+} // namespace vcl

@@ -6,6 +6,8 @@
 #include <QHeaderView>
 #include <QSignalBlocker>
 
+namespace vcl {
+
 namespace {
 
 // The tabs of a tab bar; the attached objects ride in the tabs' data. Changing them is no choice
@@ -277,3 +279,5 @@ void TToolButton::DescribeTexts(QList<DisplayedText>& texts) const {
     TComponent::DescribeTexts(texts);
     DescribeButton(this, QStringLiteral("text"), texts);
 }
+
+} // namespace vcl

@@ -16,6 +16,8 @@
 class QHBoxLayout;
 class QTreeWidgetItem;
 
+namespace vcl {
+
 // A row of tabs, one per entry of Tabs. OnChange runs when the user selects another tab.
 class TTabControl : public QTabBar, public TControl {
     Q_OBJECT
@@ -219,3 +221,5 @@ public:
 private:
     TActionLink link_;
 };
+
+} // namespace vcl

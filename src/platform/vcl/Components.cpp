@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+namespace vcl {
+
 namespace {
 
 template <class T> void Remove(std::vector<T*>& list, T* item) {
@@ -339,3 +341,5 @@ void SetStringsProp(TComponent* instance, const QString& propName, TStrings* val
 EComponentError ListIndexError(int index) {
     return EComponentError(QStringLiteral("List index out of bounds (%1)").arg(index));
 }
+
+} // namespace vcl

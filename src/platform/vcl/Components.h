@@ -4,7 +4,8 @@
 // fonts, parents and alignment; string lists; published properties by name.
 //
 // A component is a Qt object of its own class, which declares Q_OBJECT, so that
-// metaObject()->className() is the name of that class and never an ancestor's. Since one object
+// metaObject()->className() is the name of that class (in namespace vcl, or its own layer's) and never
+// an ancestor's; ClassName() gives it without the namespace. Since one object
 // cannot have two QObject bases, the component model is a second base beside the Qt class:
 //
 //     class TButton : public QPushButton, public TControl { Q_OBJECT ... };
@@ -27,6 +28,9 @@
 #include <vector>
 
 class QWidget;
+
+namespace vcl {
+
 class TComponent;
 
 // The one error of the component model: a property that is not published, a list index out of
@@ -127,8 +131,8 @@ private:
     void Changed();
 
     std::uint8_t charset_ = 1; // the platform's default character set
-    QString name_ = QString::fromLatin1(DesignFontName);
-    int size_ = DesignFontSize;
+    QString name_ = QString::fromLatin1(settings::DesignFontName);
+    int size_ = settings::DesignFontSize;
 };
 
 // One text a component shows, as it is shown: where on the component (text, caption, title, tab,
@@ -263,3 +267,5 @@ void SetStrProp(TComponent* instance, const QString& propName, const QString& va
 TStrings* GetStringsProp(const TComponent* instance, const QString& propName);
 // The property's own setter takes the list; controls copy it into theirs.
 void SetStringsProp(TComponent* instance, const QString& propName, TStrings* value);
+
+} // namespace vcl

@@ -25,6 +25,8 @@
 #include <memory>
 #include <vector>
 
+namespace vcl {
+
 class TDataSet;
 class TDataSource;
 
@@ -453,3 +455,5 @@ private:
     std::vector<QPointer<TField>> columns_;
     std::vector<QMetaObject::Connection> connections_;
 };
+
+} // namespace vcl

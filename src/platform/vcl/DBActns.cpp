@@ -1,5 +1,7 @@
 #include "platform/vcl/DBActns.h"
 
+namespace vcl {
+
 namespace {
 
 bool Editing(const TDataSet& dataSet) {
@@ -55,3 +57,5 @@ bool TDataSetPost::CanExecute(const TDataSet& dataSet) const {
 bool TDataSetCancel::CanExecute(const TDataSet& dataSet) const {
     return Editing(dataSet);
 }
+
+} // namespace vcl

@@ -11,6 +11,8 @@
 
 #include <vector>
 
+namespace vcl {
+
 class TDataSetAction : public TAction {
     Q_OBJECT
 public:
@@ -84,3 +86,5 @@ protected:
     bool CanExecute(const TDataSet& dataSet) const override;
     void ExecuteTarget(TDataSet& dataSet) override { dataSet.Cancel(); }
 };
+
+} // namespace vcl

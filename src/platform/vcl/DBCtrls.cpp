@@ -5,6 +5,8 @@
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
 
+namespace vcl {
+
 TDBText::TDBText(TComponent* owner) : QLabel(nullptr), TControl(this, owner) {
     setTextFormat(Qt::PlainText);
     link_.OnDataChange = [this] { DataChange(); };
@@ -168,3 +170,5 @@ void TDBRadioGroup::DescribeTexts(QList<DisplayedText>& texts) const {
     TComponent::DescribeTexts(texts);
     DescribeGroup(this, texts);
 }
+
+} // namespace vcl

@@ -20,6 +20,8 @@
 class QRadioButton;
 class QVBoxLayout;
 
+namespace vcl {
+
 // Shows the field's value as text.
 class TDBText : public QLabel, public TControl {
     Q_OBJECT
@@ -159,3 +161,5 @@ private:
     std::vector<QRadioButton*> buttons_;
     TFieldDataLink link_;
 };
+
+} // namespace vcl

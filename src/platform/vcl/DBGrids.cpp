@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace vcl {
+
 TDBGrid::TDBGrid(TComponent* owner)
     : QTableView(nullptr), TControl(this, owner), model_(new TDataSetModel(this)) {
     setModel(model_);
@@ -53,3 +55,5 @@ void TDBGrid::DescribeTexts(QList<DisplayedText>& texts) const {
     TComponent::DescribeTexts(texts);
     DescribeColumns(horizontalHeader(), texts);
 }
+
+} // namespace vcl

@@ -5,6 +5,8 @@
 
 #include <QTableView>
 
+namespace vcl {
+
 // A table of a data source's data set. The selected row is the current record: selecting a row
 // moves the record, and moving the record selects its row. Columns are as wide as their fields'
 // DisplayWidth in characters of the grid's font; a column whose field has no width set is at least
@@ -31,3 +33,5 @@ private:
     TDataSetModel* model_;
     bool selecting_ = false;
 };
+
+} // namespace vcl

@@ -1,6 +1,8 @@
 // What ties controls to a data set: the data source and a field's data link.
 #include "platform/vcl/DB.h"
 
+namespace vcl {
+
 TDataSource::TDataSource(TComponent* owner) : QObject(nullptr), TComponent(this, owner) {}
 
 void TDataSource::SetDataSet(TDataSet* dataSet) {
@@ -69,3 +71,5 @@ bool TFieldDataLink::Write(const QVariant& value) {
 void TFieldDataLink::Changed() {
     if (OnDataChange) OnDataChange();
 }
+
+} // namespace vcl

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace vcl {
+
 TDataSet::TDataSet(TComponent* owner) : QObject(nullptr), TComponent(this, owner) {}
 
 TDataSet::~TDataSet() {
@@ -392,3 +394,5 @@ bool TDataSet::Locate(const QString& fieldName, const QVariant& value, TLocateOp
                return partial ? shown.startsWith(text, cs) : shown.compare(text, cs) == 0;
            }) > 0;
 }
+
+} // namespace vcl

@@ -1,6 +1,8 @@
 // A data source's data set as a Qt table model, for the grids.
 #include "platform/vcl/DB.h"
 
+namespace vcl {
+
 TDataSetModel::TDataSetModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void TDataSetModel::SetDataSource(TDataSource* source) {
@@ -105,3 +107,5 @@ bool TDataSetModel::setData(const QModelIndex& index, const QVariant& value, int
     }
     return true;
 }
+
+} // namespace vcl

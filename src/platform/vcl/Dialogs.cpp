@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+namespace vcl {
+
 namespace {
 
 struct NameFilter {
@@ -213,3 +215,5 @@ void TOpenDialog::DescribeTexts(QList<DisplayedText>& texts) const {
     DescribeUnmeasured(QStringLiteral("filter"), Filter(), texts);
     TComponent::DescribeTexts(texts);
 }
+
+} // namespace vcl

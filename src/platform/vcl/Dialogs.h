@@ -12,6 +12,8 @@
 class QFileDialog;
 class QMessageBox;
 
+namespace vcl {
+
 // Asks the user for a file to open. Filter lists pairs of a description and its patterns, all
 // separated by '|', the patterns of one pair by ';':
 //     "Text files (*.txt)|*.txt|All files (*.*)|*.*"
@@ -151,3 +153,5 @@ std::unique_ptr<QMessageBox> CreateMessageDialog(const QString& msg, TMsgDlgType
                                                  TMsgDlgButtons buttons);
 std::unique_ptr<QMessageBox> CreateMessageDialog(const QString& caption, const QString& msg, TMsgDlgType type,
                                                  TMsgDlgButtons buttons);
+
+} // namespace vcl

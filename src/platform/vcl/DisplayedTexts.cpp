@@ -24,6 +24,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+namespace vcl {
+
 namespace {
 
 using Ampersand = DisplayedText::Ampersand;
@@ -289,3 +291,5 @@ void DescribeAction(const QAction* a, QList<DisplayedText>& texts) {
     Add(texts, QStringLiteral("text"), text);
     Add(texts, QStringLiteral("tooltip"), tooltip == text ? QString() : tooltip);
 }
+
+} // namespace vcl

@@ -16,6 +16,8 @@ class QPlainTextEdit;
 class QTabBar;
 class QWidget;
 
+namespace vcl {
+
 // How the widgets the controls are made of show their texts, for the controls' DescribeTexts. Each
 // adds to texts in the order a reader meets them; place names are as DisplayedText gives them.
 
@@ -52,3 +54,5 @@ void DescribeColumns(const QHeaderView* header, QList<DisplayedText>& texts);
 // its own (a button on a bar or in a group), both are read from there; in menus, the entry shows the
 // action's own.
 void DescribeAction(const QAction* action, QList<DisplayedText>& texts);
+
+} // namespace vcl

@@ -10,6 +10,8 @@
 #include <QStyle>
 #include <QStyleOption>
 
+namespace vcl {
+
 TPanel::TPanel(TComponent* owner) : QFrame(nullptr), TControl(this, owner) {
     setFrameStyle(QFrame::Panel | QFrame::Raised);
 }
@@ -87,3 +89,5 @@ void TPanel::DescribeTexts(QList<DisplayedText>& texts) const {
     // A panel paints its caption itself.
     DescribePaintedCaption(this, Caption(), texts);
 }
+
+} // namespace vcl

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+namespace vcl {
+
 // A raised panel that shows its caption in the middle and lays out the controls on it.
 class TPanel : public QFrame, public TControl {
     Q_OBJECT
@@ -68,3 +70,5 @@ private:
     bool stretch_ = false;
     bool autoSize_ = false;
 };
+
+} // namespace vcl

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <limits>
 
+namespace vcl {
+
 namespace {
 
 bool ToInteger(const QVariant& value, qint64& result) {
@@ -264,3 +266,5 @@ void TField::DescribeTexts(QList<DisplayedText>& texts) const {
     DescribeUnmeasured(QStringLiteral("label"), DisplayLabel(), texts);
     TComponent::DescribeTexts(texts);
 }
+
+} // namespace vcl

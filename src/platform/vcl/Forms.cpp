@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace vcl {
+
 // A form is a window of its own, never placed on its owner.
 TForm::TForm(TComponent* owner) : QWidget(nullptr), TControl(this, owner, nullptr) {
     SetParentFont(false);
@@ -74,3 +76,5 @@ void TForm::keyPressEvent(QKeyEvent* event) {
     if (DialogKey(event->key())) return;
     QWidget::keyPressEvent(event);
 }
+
+} // namespace vcl

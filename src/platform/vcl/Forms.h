@@ -9,6 +9,8 @@
 
 class QMdiArea;
 
+namespace vcl {
+
 enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm };
 
 // A window. Its Caption is the window title and its Hint the tooltip. A form class declares its
@@ -60,3 +62,5 @@ private:
     std::vector<TForm*> mdiChildren_; // MDI form only
     TForm* mdiForm_ = nullptr;        // MDI child only
 };
+
+} // namespace vcl

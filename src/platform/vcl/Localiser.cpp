@@ -1,5 +1,7 @@
 #include "platform/vcl/Localiser.h"
 
+namespace vcl {
+
 namespace {
 
 TLocaliser* installed = nullptr;
@@ -23,3 +25,5 @@ void LocaliseForm(TForm& form) {
 QString LocalisedMessage(std::uint32_t stringId) {
     return installed ? installed->MessageText(stringId) : QString();
 }
+
+} // namespace vcl

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace vcl {
+
 class TForm;
 
 // What gives forms and notices the user's language. The component model reads no language
@@ -29,3 +31,5 @@ TLocaliser* Localiser();
 // happened, and nothing in between needs to ask whether a localiser is there.
 void LocaliseForm(TForm& form);
 QString LocalisedMessage(std::uint32_t stringId);
+
+} // namespace vcl

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+namespace vcl {
+
 TMenuItem::TMenuItem(TComponent* owner) : QAction(nullptr), TComponent(this, owner) {
     connect(this, &QAction::triggered, this, [this] {
         if (!link_.Execute() && OnClick) OnClick(this);
@@ -153,3 +155,5 @@ void TMenuItem::DescribeTexts(QList<DisplayedText>& texts) const {
     TComponent::DescribeTexts(texts);
     DescribeAction(this, texts);
 }
+
+} // namespace vcl

@@ -12,6 +12,8 @@
 
 class QMenu;
 
+namespace vcl {
+
 // An entry of a menu: Caption is its text ("-" makes it a separator), Hint its status tip and
 // tooltip. Entries added to it make it a sub-menu. Menu items are owned like any component (by
 // the form); a menu's Items is the root its entries are added to.
@@ -99,3 +101,5 @@ private:
     std::unique_ptr<QMenu> menu_;
     std::unique_ptr<TMenuItem> items_;
 };
+
+} // namespace vcl

@@ -2,6 +2,8 @@
 
 #include <QTextDocument>
 
+namespace vcl {
+
 namespace {
 
 const QLatin1StringView Placeholder("[*]");
@@ -41,3 +43,5 @@ QString TooltipText(const QString& tooltip) {
     text.replace(QLatin1StringView("&quot;"), QLatin1StringView("\""));
     return text.replace(QLatin1StringView("&amp;"), QLatin1StringView("&"));
 }
+
+} // namespace vcl

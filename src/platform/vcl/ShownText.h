@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace vcl {
+
 // Texts as Qt is to show them, which is exactly as they were written: a window title or a tooltip
 // never reads a written text as mark-up.
 
@@ -20,3 +22,5 @@ QString ShortHint(const QString& hint);
 QString TooltipOfHint(const QString& hint);
 // What a tooltip made by TooltipOfHint shows, for checks of what a window shows.
 QString TooltipText(const QString& tooltip);
+
+} // namespace vcl

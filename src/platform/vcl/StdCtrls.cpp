@@ -9,6 +9,8 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
+namespace vcl {
+
 void TNotifyStringList::Clear() {
     TStringList::Clear();
     Changed();
@@ -456,3 +458,5 @@ void TStaticText::DescribeTexts(QList<DisplayedText>& texts) const {
     TComponent::DescribeTexts(texts);
     DescribeLabel(this, true, texts);
 }
+
+} // namespace vcl

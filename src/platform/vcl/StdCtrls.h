@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+namespace vcl {
+
 // A string list that announces every change of its texts or objects, so that a control can show
 // the list it keeps. A whole copy (Assign) is announced once.
 class TNotifyStringList : public TStringList {
@@ -315,3 +317,5 @@ public:
 protected:
     void FontApplied() override;
 };
+
+} // namespace vcl

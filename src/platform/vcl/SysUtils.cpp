@@ -11,6 +11,8 @@
 #include <cstring>
 #include <limits>
 
+namespace vcl {
+
 namespace {
 
 EComponentError FileError(const QString& fileName, const QString& reason) {
@@ -47,3 +49,5 @@ QByteArray ReadRegularFile(const QString& fileName) {
     if (!contents) throw FileError(fileName, SystemReason(file.Error()));
     return QByteArray(contents->data(), static_cast<qsizetype>(contents->size()));
 }
+
+} // namespace vcl

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+namespace vcl {
+
 // Folder of the running executable, links resolved, ending with '/'.
 QString ExecutableFolder();
 
@@ -14,3 +16,5 @@ bool FileExists(const QString& fileName);
 // device that was put there instead cannot hang the caller; anything but a regular file, and a
 // file that cannot be read, throws EComponentError.
 QByteArray ReadRegularFile(const QString& fileName);
+
+} // namespace vcl

@@ -30,6 +30,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace settings;
+
 namespace fs = std::filesystem;
 using jet::ColumnType;
 using jet::Value;

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <random>
 
+using namespace settings;
+
 using namespace jet;
 using testsupport::Cell;
 namespace fs = std::filesystem;

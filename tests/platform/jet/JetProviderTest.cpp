@@ -20,6 +20,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace settings;
+
 namespace fs = std::filesystem;
 using ado::FieldValue;
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace settings;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -24,6 +24,8 @@
 #include <functional>
 #include <memory>
 
+using namespace vcl;
+
 using namespace packs;
 
 namespace {

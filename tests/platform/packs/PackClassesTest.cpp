@@ -25,6 +25,8 @@
 #include <functional>
 #include <memory>
 
+using namespace vcl;
+
 using namespace packs;
 
 namespace {

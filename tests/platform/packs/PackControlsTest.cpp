@@ -29,6 +29,8 @@
 
 #include <functional>
 
+using namespace vcl;
+
 using namespace packs;
 
 class UrlCatcher : public QObject {

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+using namespace vcl;
+
 using namespace packs;
 
 [[maybe_unused]] static void PrintTo(const TwwFieldInfo& info, std::ostream* os) {

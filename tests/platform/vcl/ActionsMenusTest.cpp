@@ -16,6 +16,8 @@
 
 #include <functional>
 
+using namespace vcl;
+
 namespace {
 
 // What a linked control shows and does: its text, tooltip and state, and running it.

@@ -10,6 +10,8 @@
 #include <QHeaderView>
 #include <QPointer>
 
+using namespace vcl;
+
 namespace {
 
 QStringList HeaderTexts(QTreeWidget* view) {

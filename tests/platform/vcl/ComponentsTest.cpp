@@ -14,6 +14,8 @@
 #include <functional>
 #include <memory>
 
+using namespace vcl;
+
 class TfrmSample : public TForm {
     Q_OBJECT
 public:
@@ -72,7 +74,8 @@ TEST(ComponentTest, ClassNameIsTheObjectsOwnClass) {
     for (const auto& [component, name] : cases)
         EXPECT_EQ(component->ClassName(), name);
     TStringList list;
-    EXPECT_STREQ(list.metaObject()->className(), "TStringList");
+    // Its own class, in its namespace, and not TStrings.
+    EXPECT_STREQ(list.metaObject()->className(), "vcl::TStringList");
 }
 
 // The owner destroys what it owns and lists it in creation order, wherever it is shown; the

@@ -14,6 +14,8 @@
 
 #include <functional>
 
+using namespace vcl;
+
 namespace {
 
 // What the translator relies on: the exact class name, and which texts are published by name.

@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+using namespace vcl;
+
 namespace {
 
 // Customers: ID (numbered on posting), Name (at most 10 characters), Member, Born, Balance.

@@ -15,6 +15,8 @@
 #include <map>
 #include <vector>
 
+using namespace vcl;
+
 namespace {
 
 // What the dialog's list of file types shows, as a user reads it.

@@ -17,6 +17,8 @@
 
 #include <functional>
 
+using namespace vcl;
+
 namespace {
 
 // What the window system is given as the title of a widget's window.

@@ -15,6 +15,8 @@
 
 #include <functional>
 
+using namespace vcl;
+
 namespace {
 
 using Make = std::function<TComponent*(TComponent*)>;

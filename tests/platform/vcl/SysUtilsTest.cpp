@@ -14,6 +14,8 @@
 
 #include <sys/stat.h>
 
+using namespace vcl;
+
 namespace {
 
 enum class Load { Loads, Throws };

@@ -10,6 +10,8 @@
 
 #include <QPainter>
 
+using namespace vcl;
+
 using namespace gallery;
 
 namespace {

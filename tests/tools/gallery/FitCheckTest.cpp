@@ -11,6 +11,8 @@
 #include <QIcon>
 #include <QPixmap>
 
+using namespace vcl;
+
 using namespace gallery;
 
 namespace {

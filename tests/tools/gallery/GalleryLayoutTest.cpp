@@ -21,6 +21,10 @@
 #include <set>
 #include <vector>
 
+using namespace vcl;
+
+using namespace settings;
+
 using namespace packs;
 
 using namespace localisation;

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+using namespace settings;
+
 using namespace localisation;
 
 namespace langdb {

@@ -4,6 +4,8 @@
 #include "langdb/LanguageColumn.h"
 #include "langdb/Translations.h"
 
+using namespace settings;
+
 namespace langdb::commands {
 
 namespace {

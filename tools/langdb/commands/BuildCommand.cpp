@@ -3,6 +3,8 @@
 #include "langdb/LanguageSource.h"
 #include "platform/jet/Text.h"
 
+using namespace settings;
+
 namespace langdb::commands {
 
 namespace {

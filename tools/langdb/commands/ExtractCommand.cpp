@@ -3,6 +3,8 @@
 #include "langdb/Extract.h"
 #include "langdb/LanguageSource.h"
 
+using namespace settings;
+
 namespace langdb::commands {
 
 namespace {
