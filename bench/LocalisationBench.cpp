@@ -32,9 +32,7 @@
 #include <unistd.h>
 
 using namespace vcl;
-
 using namespace settings;
-
 using namespace localisation;
 
 namespace fs = std::filesystem;

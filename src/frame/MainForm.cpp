@@ -15,7 +15,6 @@
 #include <QScreen>
 
 using namespace vcl;
-
 using namespace settings;
 
 namespace frame {

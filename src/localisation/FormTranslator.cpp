@@ -18,9 +18,7 @@
 #include <vector>
 
 using namespace vcl;
-
 using namespace settings;
-
 using namespace packs;
 
 namespace localisation {

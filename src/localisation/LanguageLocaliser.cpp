@@ -5,7 +5,6 @@
 #include "settings/Settings.h"
 
 using namespace vcl;
-
 using namespace settings;
 
 namespace localisation {

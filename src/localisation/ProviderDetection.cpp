@@ -12,7 +12,6 @@
 #include <utility>
 
 using namespace vcl;
-
 using namespace settings;
 
 namespace localisation {

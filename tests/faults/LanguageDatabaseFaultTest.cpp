@@ -23,7 +23,6 @@
 #include <vector>
 
 using namespace settings;
-
 using namespace localisation;
 
 namespace fs = std::filesystem;

@@ -11,7 +11,6 @@
 #include <vector>
 
 using namespace settings;
-
 using namespace frame;
 
 using namespace std::string_view_literals;

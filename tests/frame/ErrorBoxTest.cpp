@@ -9,9 +9,7 @@
 #include <vector>
 
 using namespace vcl;
-
 using namespace settings;
-
 using namespace frame;
 
 namespace {

@@ -18,9 +18,7 @@
 #include <tuple>
 
 using namespace settings;
-
 using namespace localisation;
-
 using namespace frame;
 
 namespace {

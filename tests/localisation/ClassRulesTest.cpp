@@ -25,9 +25,7 @@
 #include <functional>
 
 using namespace vcl;
-
 using namespace settings;
-
 using namespace packs;
 
 // A memo view under a class name of its own: no rule reaches it.

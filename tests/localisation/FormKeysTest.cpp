@@ -6,7 +6,6 @@
 #include <functional>
 
 using namespace vcl;
-
 using namespace packs;
 
 namespace {

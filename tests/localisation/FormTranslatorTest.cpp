@@ -6,7 +6,6 @@
 #include "support/LogCapture.h"
 
 using namespace vcl;
-
 using namespace settings;
 
 class TRoundButton : public TButton {

@@ -12,9 +12,7 @@
 #include <QFile>
 
 using namespace vcl;
-
 using namespace settings;
-
 using namespace localisation;
 
 namespace {

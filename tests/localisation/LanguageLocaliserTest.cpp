@@ -12,11 +12,8 @@
 #include <QRegularExpression>
 
 using namespace vcl;
-
 using namespace settings;
-
 using namespace packs;
-
 using namespace localisation;
 
 namespace {

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 using namespace settings;
-
 using namespace localisation;
 
 namespace fs = std::filesystem;

@@ -12,9 +12,7 @@
 #include <optional>
 
 using namespace settings;
-
 using namespace packs;
-
 using namespace localisation;
 
 namespace {

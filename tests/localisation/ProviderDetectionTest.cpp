@@ -16,7 +16,6 @@
 #include <vector>
 
 using namespace vcl;
-
 using namespace settings;
 
 namespace {

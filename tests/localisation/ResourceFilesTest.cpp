@@ -22,7 +22,6 @@
 #include <unistd.h>
 
 using namespace settings;
-
 using namespace localisation;
 
 namespace fs = std::filesystem;

@@ -28,11 +28,8 @@
 #include <QDateTime>
 
 using namespace vcl;
-
 using namespace settings;
-
 using namespace packs;
-
 using namespace localisation;
 
 namespace gallery {

@@ -27,7 +27,7 @@ class TfrmGallery : public vcl::TForm {
 public:
     explicit TfrmGallery(vcl::TComponent* owner, bool translate = true);
 
-    // What each component shows, read back from the widgets, one line each:
+    // What each component shows, as it describes its texts (DescribeTexts), one line each:
     // "<class> <name> <what>: <text>", line breaks in a text written as \n. <what> names the place:
     // text, caption (also a bar's or panel's title), title (a window's or MDI child's frame), tab,
     // header (a navigation group's), entry n, column n, line n, placeholder, label, filter, memo;

@@ -11,9 +11,7 @@
 #include <QStringList>
 
 using namespace vcl;
-
 using namespace packs;
-
 using namespace localisation;
 
 namespace gallery {

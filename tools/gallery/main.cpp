@@ -39,13 +39,9 @@
 #include <vector>
 
 using namespace vcl;
-
 using namespace settings;
-
 using namespace packs;
-
 using namespace localisation;
-
 using namespace gallery;
 
 namespace {

@@ -30,12 +30,9 @@ namespace {
 
 using Ampersand = DisplayedText::Ampersand;
 
-void Add(QList<DisplayedText>& texts, const QString& place, const QString& text) {
-    DescribeUnmeasured(place, text, texts);
-}
-
-void Add(QList<DisplayedText>& texts, const QString& place, const QString& text, const QWidget* drawer, int room,
-         Ampersand ampersands) {
+// A text that must fit: drawn in drawer's font, in room pixels.
+void AddMeasured(QList<DisplayedText>& texts, const QString& place, const QString& text, const QWidget* drawer,
+                 int room, Ampersand ampersands) {
     DisplayedText shown;
     shown.Place = place;
     shown.Text = text;
@@ -111,37 +108,37 @@ void TComponent::DescribeTexts(QList<DisplayedText>& texts) const {
     if (auto* widget = qobject_cast<const QWidget*>(o))
         DescribeWidget(widget, texts);
     else if (!qobject_cast<const QAction*>(o) && IsPublishedProp(this, QStringLiteral("Caption")))
-        Add(texts, QStringLiteral("caption"), o->property("Caption").toString());
+        DescribeUnmeasured(QStringLiteral("caption"), o->property("Caption").toString(), texts);
 }
 
 void DescribeWidget(const QWidget* w, QList<DisplayedText>& texts) {
-    if (w->isWindow()) Add(texts, QStringLiteral("title"), CaptionOfWindowTitle(w->windowTitle()));
+    if (w->isWindow()) DescribeUnmeasured(QStringLiteral("title"), CaptionOfWindowTitle(w->windowTitle()), texts);
     if (auto* frame = qobject_cast<const QMdiSubWindow*>(w->parentWidget()))
-        Add(texts, QStringLiteral("title"), CaptionOfWindowTitle(frame->windowTitle()));
+        DescribeUnmeasured(QStringLiteral("title"), CaptionOfWindowTitle(frame->windowTitle()), texts);
     // A page sits in its page control's stack.
     if (auto* tabs = qobject_cast<const QTabWidget*>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
         if (const int i = tabs->indexOf(const_cast<QWidget*>(w)); i >= 0) {
-            Add(texts, QStringLiteral("tab"), tabs->tabText(i));
-            Add(texts, QStringLiteral("tab tooltip"), TooltipText(tabs->tabToolTip(i)));
+            DescribeUnmeasured(QStringLiteral("tab"), tabs->tabText(i), texts);
+            DescribeUnmeasured(QStringLiteral("tab tooltip"), TooltipText(tabs->tabToolTip(i)), texts);
         }
-    Add(texts, QStringLiteral("tooltip"), TooltipText(w->toolTip()));
+    DescribeUnmeasured(QStringLiteral("tooltip"), TooltipText(w->toolTip()), texts);
     // A bar's or panel's title; one without a caption leaves it out.
     if (auto* title = w->findChild<QLabel*>(QStringLiteral("title"), Qt::FindDirectChildrenOnly))
-        Add(texts, QStringLiteral("caption"), title->text());
+        DescribeUnmeasured(QStringLiteral("caption"), title->text(), texts);
 }
 
 void DescribeButton(const QAbstractButton* button, const QString& place, QList<DisplayedText>& texts) {
-    Add(texts, place, button->text(), button, ButtonRoom(button), Ampersand::Accelerator);
+    AddMeasured(texts, place, button->text(), button, ButtonRoom(button), Ampersand::Accelerator);
 }
 
 void DescribePaintedCaption(const QWidget* widget, const QString& caption, QList<DisplayedText>& texts) {
-    Add(texts, QStringLiteral("caption"), caption, widget, widget->contentsRect().width(), Ampersand::Accelerator);
+    AddMeasured(texts, QStringLiteral("caption"), caption, widget, widget->contentsRect().width(), Ampersand::Accelerator);
 }
 
 void DescribeLabel(const QLabel* l, bool drawsAccelerator, QList<DisplayedText>& texts) {
     const QString text = l->text();
     if (Qt::mightBeRichText(text)) {
-        Add(texts, QStringLiteral("text"), text);
+        DescribeUnmeasured(QStringLiteral("text"), text, texts);
         return;
     }
     // Where the label puts a plain text: inside its frame, margin and indent.
@@ -152,7 +149,7 @@ void DescribeLabel(const QLabel* l, bool drawsAccelerator, QList<DisplayedText>&
     if (indent > 0 && (l->alignment() & (Qt::AlignLeft | Qt::AlignRight))) room -= indent;
     // Qt's own label draws the accelerator only with a buddy.
     const bool accelerator = drawsAccelerator || l->buddy();
-    Add(texts, QStringLiteral("text"), text, l, room, accelerator ? Ampersand::Accelerator : Ampersand::AsWritten);
+    AddMeasured(texts, QStringLiteral("text"), text, l, room, accelerator ? Ampersand::Accelerator : Ampersand::AsWritten);
     texts.back().WrapsAtWords = l->wordWrap();
 }
 
@@ -170,7 +167,7 @@ void DescribeGroup(const QGroupBox* g, QList<DisplayedText>& texts) {
         option.subControls |= QStyle::SC_GroupBoxCheckBox;
         room -= g->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, g).left() - inset;
     }
-    Add(texts, QStringLiteral("title"), g->title(), g, room, Ampersand::Accelerator);
+    AddMeasured(texts, QStringLiteral("title"), g->title(), g, room, Ampersand::Accelerator);
     const auto buttons = g->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly);
     for (int i = 0; i < buttons.size(); ++i) {
         const QAbstractButton* b = buttons[i];
@@ -178,23 +175,23 @@ void DescribeGroup(const QGroupBox* g, QList<DisplayedText>& texts) {
         if (!dynamic_cast<const TComponent*>(b) && !b->isHidden() && b->width() > 0)
             DescribeButton(b, place, texts);
         else
-            Add(texts, place, b->text());
+            DescribeUnmeasured(place, b->text(), texts);
     }
 }
 
 void DescribeLineEdit(const QLineEdit* edit, QList<DisplayedText>& texts) {
-    Add(texts, QStringLiteral("placeholder"), edit->placeholderText());
+    DescribeUnmeasured(QStringLiteral("placeholder"), edit->placeholderText(), texts);
 }
 
 void DescribeMemo(const QPlainTextEdit* memo, QList<DisplayedText>& texts) {
-    Add(texts, QStringLiteral("placeholder"), memo->placeholderText());
+    DescribeUnmeasured(QStringLiteral("placeholder"), memo->placeholderText(), texts);
     const QStringList lines = memo->toPlainText().split(QLatin1Char('\n'));
     for (int i = 0; i < lines.size(); ++i)
-        Add(texts, QStringLiteral("line %1").arg(i), lines[i]);
+        DescribeUnmeasured(QStringLiteral("line %1").arg(i), lines[i], texts);
 }
 
 void DescribeCombo(const QComboBox* box, QList<DisplayedText>& texts) {
-    Add(texts, QStringLiteral("placeholder"), box->placeholderText());
+    DescribeUnmeasured(QStringLiteral("placeholder"), box->placeholderText(), texts);
     // An entry is shown in the box's field once chosen; the list that drops down grows to its entries.
     QStyleOptionComboBox option;
     option.initFrom(box);
@@ -203,7 +200,7 @@ void DescribeCombo(const QComboBox* box, QList<DisplayedText>& texts) {
     const int room =
         box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box).width() - 4;
     for (int i = 0; i < box->count(); ++i)
-        Add(texts, QStringLiteral("entry %1").arg(i), box->itemText(i), box, room, Ampersand::AsWritten);
+        AddMeasured(texts, QStringLiteral("entry %1").arg(i), box->itemText(i), box, room, Ampersand::AsWritten);
 }
 
 void DescribeList(const QListWidget* list, QList<DisplayedText>& texts) {
@@ -214,7 +211,7 @@ void DescribeList(const QListWidget* list, QList<DisplayedText>& texts) {
         const QListWidgetItem* item = list->item(i);
         const QString place = QStringLiteral("entry %1").arg(i);
         if (item->isHidden()) {
-            Add(texts, place, item->text());
+            DescribeUnmeasured(place, item->text(), texts);
         } else {
             int room = list->viewMode() == QListView::IconMode ? list->visualItemRect(item).width()
                                                                : list->viewport()->width();
@@ -223,9 +220,9 @@ void DescribeList(const QListWidget* list, QList<DisplayedText>& texts) {
                 room -= style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, list) + 2 * margin;
             if (!item->icon().isNull() && list->viewMode() == QListView::ListMode)
                 room -= list->iconSize().width() + 2 * margin;
-            Add(texts, place, item->text(), list, room, Ampersand::AsWritten);
+            AddMeasured(texts, place, item->text(), list, room, Ampersand::AsWritten);
         }
-        Add(texts, place + QStringLiteral(" tooltip"), TooltipText(item->toolTip()));
+        DescribeUnmeasured(place + QStringLiteral(" tooltip"), TooltipText(item->toolTip()), texts);
     }
 }
 
@@ -236,7 +233,7 @@ void DescribeTabs(const QTabBar* bar, bool listed, QList<DisplayedText>& texts) 
     for (int i = 0; i < bar->count(); ++i) {
         const QString place = QStringLiteral("tab %1").arg(i);
         if (bar->isHidden() || !bar->isTabVisible(i)) {
-            Add(texts, place, bar->tabText(i));
+            DescribeUnmeasured(place, bar->tabText(i), texts);
         } else {
             // A tab as wide as the bar shows of it, less the style's room around a tab's text. A
             // label runs along its tab's longer side: on its side down a side bar, or across where
@@ -252,7 +249,7 @@ void DescribeTabs(const QTabBar* bar, bool listed, QList<DisplayedText>& texts) 
             if (!bar->tabIcon(i).isNull()) room -= bar->iconSize().width() + 4;
             for (auto side : {QTabBar::LeftSide, QTabBar::RightSide})
                 if (const QWidget* button = bar->tabButton(i, side)) room -= button->width();
-            Add(texts, place, bar->tabText(i), bar, room, Ampersand::Accelerator);
+            AddMeasured(texts, place, bar->tabText(i), bar, room, Ampersand::Accelerator);
         }
         texts.back().Listed = listed;
     }
@@ -266,13 +263,13 @@ void DescribeColumns(const QHeaderView* header, QList<DisplayedText>& texts) {
         const QString place = QStringLiteral("column %1").arg(i);
         const QString text = model->headerData(i, Qt::Horizontal).toString();
         if (header->isHidden() || header->isSectionHidden(i)) {
-            Add(texts, place, text);
+            DescribeUnmeasured(place, text, texts);
             continue;
         }
         int room = header->sectionSize(i) - 2 * margin;
         if (header->isSortIndicatorShown() && header->sortIndicatorSection() == i)
             room -= header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + margin;
-        Add(texts, place, text, header, room, Ampersand::AsWritten);
+        AddMeasured(texts, place, text, header, room, Ampersand::AsWritten);
     }
 }
 
@@ -288,8 +285,8 @@ void DescribeAction(const QAction* a, QList<DisplayedText>& texts) {
         else if (auto* caption = view->findChild<QLabel*>(QStringLiteral("caption"), Qt::FindDirectChildrenOnly))
             text = caption->text();
     }
-    Add(texts, QStringLiteral("text"), text);
-    Add(texts, QStringLiteral("tooltip"), tooltip == text ? QString() : tooltip);
+    DescribeUnmeasured(QStringLiteral("text"), text, texts);
+    DescribeUnmeasured(QStringLiteral("tooltip"), tooltip == text ? QString() : tooltip, texts);
 }
 
 } // namespace vcl

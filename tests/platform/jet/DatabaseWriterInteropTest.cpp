@@ -11,7 +11,6 @@
 #include <random>
 
 using namespace settings;
-
 using namespace jet;
 using testsupport::Cell;
 namespace fs = std::filesystem;

@@ -26,7 +26,6 @@
 #include <memory>
 
 using namespace vcl;
-
 using namespace packs;
 
 namespace {

@@ -30,7 +30,6 @@
 #include <functional>
 
 using namespace vcl;
-
 using namespace packs;
 
 class UrlCatcher : public QObject {

@@ -25,7 +25,6 @@
 #include <vector>
 
 using namespace vcl;
-
 using namespace packs;
 
 [[maybe_unused]] static void PrintTo(const TwwFieldInfo& info, std::ostream* os) {

@@ -11,7 +11,6 @@
 #include <QPainter>
 
 using namespace vcl;
-
 using namespace gallery;
 
 namespace {

@@ -12,7 +12,6 @@
 #include <QPixmap>
 
 using namespace vcl;
-
 using namespace gallery;
 
 namespace {

@@ -9,7 +9,6 @@
 #include <optional>
 
 using namespace settings;
-
 using namespace localisation;
 
 namespace langdb {
