@@ -28,7 +28,7 @@ TfrmMain* TfrmMain::CreateDesigned(TComponent* owner) {
 }
 
 TfrmMain::TfrmMain(TComponent* owner, Designed) : TForm(owner) {
-    SetName(QStringLiteral("frmMain"));
+    SetName(QString::fromLatin1(MainFormName));
     SetCaption(QStringLiteral("Orvane"));
     Font()->SetName(QString::fromLatin1(DesignFontName));
     Font()->SetSize(DesignFontSize);

@@ -36,5 +36,7 @@ private:
 
 // The window the program shows; set while it exists.
 inline TfrmMain* frmMain = nullptr;
+// The main window's name, which its texts in the language database are filed under.
+inline constexpr char MainFormName[] = "frmMain";
 
 } // namespace frame

@@ -487,6 +487,9 @@ void CollectInto(TForm& form, std::vector<FormKey>& keys) {
         CollectInto(*form.MDIChildren(i), keys);
 }
 
+
+} // namespace
+
 QString FormStatement(const QString& column, const QString& formName) {
     // When the texts are ENGLISH_US themselves, the fallback reads the same column again.
     const QLatin1StringView english(EnglishColumn);
@@ -494,8 +497,6 @@ QString FormStatement(const QString& column, const QString& formName) {
     return QStringLiteral("select ControlName, PropertyName, ") + columns +
            QStringLiteral(" from FormStrings where FormName=") + TextLiteral(formName);
 }
-
-} // namespace
 
 void TranslateForm(int languageIndex, TForm* form, bool applyFonts) {
     // The number given is passed on to the MDI children; the rules read the records' own.

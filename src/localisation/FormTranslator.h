@@ -25,6 +25,9 @@ void TranslateForm(int languageIndex, vcl::TForm* form, bool applyFonts);
 // The same with the context's database, column, language and fonts instead of the records'.
 void TranslateForm(const LanguageContext& context, vcl::TForm* form, bool applyFonts);
 
+// The statement TranslateForm reads a form's rows with, when its texts are in that column.
+QString FormStatement(const QString& column, const QString& formName);
+
 // One key a form looks up in FormStrings, with the class of the component that asks for it and
 // the text the property holds now: the designer's English on a form not yet translated.
 struct FormKey {

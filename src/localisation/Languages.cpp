@@ -12,7 +12,11 @@ using namespace settings;
 namespace localisation {
 
 QString LanguageDatabasePath() {
-    return AppSettings.AppFolder + QStringLiteral("languages.mdb");
+    return LanguageDatabaseIn(AppSettings.AppFolder);
+}
+
+QString LanguageDatabaseIn(const QString& folder) {
+    return folder + QStringLiteral("languages.mdb");
 }
 
 QString LanguageConnectionString(const QString& providerName) {

@@ -13,6 +13,8 @@ namespace localisation {
 
 // The language database: languages.mdb in the application folder, read-only, password-protected.
 QString LanguageDatabasePath();
+// The language database of a program in that folder (which ends in a slash).
+QString LanguageDatabaseIn(const QString& folder);
 QString LanguageConnectionString(const QString& providerName);
 
 // One language database and the connection and query every read of it passes through. They are

@@ -4,12 +4,14 @@
 #include "platform/jet/FileHeader.h"
 #include "platform/jet/OpenFile.h"
 #include "base/FileVersion.h"
+#include "base/Logging.h"
 
 #include <QFile>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -26,16 +28,42 @@ using ado::DatabaseError;
 using ado::FieldValue;
 using namespace detail;
 
+// One version of a file open in this process, shared by every session that reads the path and by a
+// read-ahead. Whoever reads it holds its lock for the whole statement.
+struct SharedVersion {
+    explicit SharedVersion(const FileVersion& v) : version(v) {}
+    const FileVersion version;
+    std::mutex use;
+    std::unique_ptr<OpenFile> file; // once checked whole; empty until then, or when it failed
+};
+
+// The versions open in this process: for each path, the newest one asked for, while anyone holds it.
+std::shared_ptr<SharedVersion> VersionFor(const std::string& path, const FileVersion& version) {
+    static std::mutex lock;
+    static std::map<std::string, std::weak_ptr<SharedVersion>> versions;
+    const std::lock_guard guard(lock);
+    std::erase_if(versions, [](const auto& entry) { return entry.second.expired(); });
+    std::weak_ptr<SharedVersion>& slot = versions[path];
+    if (auto found = slot.lock(); found && found->version == version) return found;
+    auto made = std::make_shared<SharedVersion>(version);
+    slot = made;
+    return made;
+}
+
 class JetSession final : public ado::Session {
 public:
     JetSession(const ado::ConnectionString& connection, QString providerName, bool readsAce)
-        : providerName_(std::move(providerName)), readsAce_(readsAce),
+        : providerName_(std::move(providerName)), readsAce_(readsAce), admits_(true),
           path_(QFile::encodeName(connection.DataSource()).toStdString()),
           password_(connection.DatabasePassword().toStdU16String()) {
         if (connection.DataSource().isEmpty())
             throw DatabaseError(QStringLiteral("the connection string names no Data Source"));
-        Refresh();
+        Guarded([] { return 0; });
     }
+
+    // A session that reads a file ahead of the sessions that will use it: it checks the file whole
+    // but asks for no password and no format, which each of those sessions checks for itself.
+    explicit JetSession(std::string path) : readsAce_(true), admits_(false), path_(std::move(path)) {}
 
     ado::Recordset Execute(const ado::Statement& statement) override {
         return Guarded([&] { return Run(statement); });
@@ -45,28 +73,44 @@ public:
         return Guarded([&] { return ReadSchema(); });
     }
 
+    // Finds the rows and builds the index that the statement will need, and keeps the version open
+    // for as long as the result is held.
+    std::shared_ptr<const void> Prepare(const ado::Statement& statement) {
+        Guarded([&] {
+            ReadRowsFor(file_->GetTable(statement.table), statement);
+            return 0;
+        });
+        return shared_;
+    }
+
 private:
-    // What was read from a file cut short while it was read is void: the statement fails, and the
-    // next one opens the file anew.
+    // A statement holds the version it reads, locked, and file_ points to it meanwhile. What was
+    // read of a file cut short while it was read is void: the statement fails, and the next one
+    // opens the file anew.
     template <typename Read> std::invoke_result_t<Read> Guarded(Read read) {
+        const std::shared_ptr<SharedVersion> version = Refresh();
+        const std::lock_guard held(version->use, std::adopt_lock);
+        file_ = version->file.get();
         try {
             auto result = read();
-            ThrowIfChanged();
+            ThrowIfChanged(*version);
+            file_ = nullptr;
             return result;
         } catch (const DatabaseError&) {
-            ThrowIfChanged();
+            file_ = nullptr;
+            ThrowIfChanged(*version);
             throw;
         }
     }
 
-    void ThrowIfChanged() {
-        if (!file_ || !file_->File().ChangedWhileRead()) return;
-        file_.reset();
+    void ThrowIfChanged(SharedVersion& version) {
+        if (!version.file->File().ChangedWhileRead()) return;
+        version.file.reset();
+        shared_.reset();
         throw DatabaseError(QStringLiteral("%1 changed while it was read").arg(Path(path_)));
     }
 
     ado::Recordset Run(const ado::Statement& statement) {
-        Refresh();
         Table& table = file_->GetTable(statement.table);
         ReadRowsFor(table, statement);
         ado::Recordset result;
@@ -113,7 +157,6 @@ private:
     }
 
     std::vector<ado::TableSchema> ReadSchema() {
-        Refresh();
         std::vector<ado::TableSchema> tables;
         for (const QString& name : file_->UserTableNames()) {
             Table& t = file_->GetTable(name);
@@ -163,32 +206,49 @@ private:
         }
     }
 
-    // Looks at the file again; opens it anew when it is another version than the one open.
-    void Refresh() {
+    // Looks at the file again, and gives the version there now with its lock held: the one this
+    // session read before, one another session or a read-ahead has open, or the file opened anew.
+    std::shared_ptr<SharedVersion> Refresh() {
         int error = 0;
         const auto version = CurrentVersion(path_, &error);
         if (!version) {
-            file_.reset();
+            shared_.reset();
             if (error == ENOENT || error == ENOTDIR)
                 throw DatabaseError(QStringLiteral("database file not found: %1").arg(Path(path_)));
             throw DatabaseError(QStringLiteral("cannot open %1: %2")
                                     .arg(Path(path_), QString::fromStdString(FileErrorReason(error))));
         }
-        if (file_ && file_->Version() == *version) return;
-        file_.reset();
-        file_ = OpenVersion(*version);
+        const bool known = shared_ && shared_->version == *version;
+        std::shared_ptr<SharedVersion> found = known ? shared_ : VersionFor(path_, *version);
+        shared_.reset();
+        std::unique_lock lock(found->use);
+        if (found->file && found->file->File().ChangedWhileRead()) found->file.reset();
+        if (!found->file)
+            found->file = OpenVersion(*version);
+        else if (!known)
+            Admit(found->file->File());
+        shared_ = found;
+        lock.release();
+        return found;
     }
 
-    std::unique_ptr<OpenFile> OpenVersion(const FileVersion& version) {
-        // The reader refuses what is not an Access file, or an encrypted one, from its header.
-        auto file = std::make_unique<OpenFile>(path_, version);
-        Reader& reader = file->File();
+    // Whether this session may read the file: its provider reads the format, and the password is
+    // the file's.
+    void Admit(Reader& reader) const {
+        if (!admits_) return;
         if (reader.Format() == FileFormat::Ace && !readsAce_)
             throw DatabaseError(
                 QStringLiteral("provider %1 does not support the format of %2 (Access 2007 or later)")
                     .arg(providerName_, Path(path_)));
         if (!PasswordMatches(ReadHeaderFields(reader.Start()), password_))
             throw DatabaseError(QStringLiteral("not a valid password for %1").arg(Path(path_)));
+    }
+
+    std::unique_ptr<OpenFile> OpenVersion(const FileVersion& version) {
+        // The reader refuses what is not an Access file, or an encrypted one, from its header.
+        auto file = std::make_unique<OpenFile>(path_, version);
+        Reader& reader = file->File();
+        Admit(reader);
         try {
             reader.CheckWhole();
             // A file whose tables cannot all be found is refused whole, whatever a statement asks.
@@ -315,9 +375,11 @@ private:
 
     QString providerName_;
     bool readsAce_;
+    bool admits_;
     std::string path_;
     std::u16string password_;
-    std::unique_ptr<OpenFile> file_;
+    std::shared_ptr<SharedVersion> shared_; // the version the last statement read
+    OpenFile* file_ = nullptr;              // the version a statement reads, while it reads it
 };
 
 class JetProvider final : public ado::Provider {
@@ -334,6 +396,26 @@ private:
 };
 
 } // namespace
+
+ReadAhead::ReadAhead(const QString& path, const QString& statement)
+    : thread_([this, file = QFile::encodeName(path).toStdString(), statement] {
+          qCDebug(lcSql).noquote() << "read ahead:" << statement;
+          try {
+              held_ = JetSession(file).Prepare(ado::ParseStatement(statement));
+          } catch (const std::exception& e) {
+              qCDebug(lcSql).noquote() << "read ahead failed:" << QString::fromUtf8(e.what());
+          } catch (...) {
+              qCDebug(lcSql) << "read ahead failed";
+          }
+      }) {}
+
+ReadAhead::~ReadAhead() {
+    Wait();
+}
+
+void ReadAhead::Wait() {
+    if (thread_.joinable()) thread_.join();
+}
 
 void InstallProviders() {
     static std::once_flag once;

@@ -4,8 +4,10 @@
 #include "platform/ado/DatabaseError.h"
 #include "settings/WellKnownNames.h"
 #include "platform/jet/DatabaseWriter.h"
+#include "platform/jet/JetProvider.h"
 #include "Select.h"
 #include "support/ExternalReaders.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 #include <QCryptographicHash>
@@ -16,8 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 using namespace settings;
@@ -283,6 +287,112 @@ TEST(JetProvider, ReadsFromReadOnlyPlacesAndNeverWrites) {
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
     EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(dir.Path()), {}).size(), 1u);
+}
+
+// What a statement gives, or the error it ends in.
+struct Answer {
+    ado::Recordset rows;
+    QString error;
+    friend bool operator==(const Answer& a, const Answer& b) {
+        return a.error == b.error && a.rows.columns == b.rows.columns && a.rows.rows == b.rows.rows;
+    }
+};
+
+Answer AnswerOf(const fs::path& file, const QString& sql, const QString& password = QString::fromUtf16(DatabasePassword)) {
+    try {
+        ado::Connection c;
+        c.ConnectionString = ConnectionString(file, password);
+        return {Select(c, sql), {}};
+    } catch (const ado::DatabaseError& e) {
+        return {{}, e.Message()};
+    }
+}
+
+const QString MainFormStatement =
+    QStringLiteral("select ControlName, PropertyName, ENGLISH_US from FormStrings where FormName='frmMain'");
+
+// A file read ahead answers every statement as one that was not, whether the statement comes while
+// the read-ahead is still at work or after it; and the read-ahead lets in no wrong password.
+TEST(JetProvider, ReadAheadChangesNoAnswer) {
+    TempDir dir;
+    const fs::path db = dir / "languages.mdb", plain = dir / "plain.mdb";
+    WriteSmallDatabase(db);
+    fs::copy_file(db, plain);
+    const QString statements[] = {
+        MainFormStatement,
+        "select ControlName from FormStrings where FormName='ärger' and PropertyName='Caption'",
+        "select ENGLISH_US from MessageStrings where StringID=207",
+        "select count(*) as aa from Languages",
+        "select FRENCH from FormStrings where FormName='frmMain'",
+    };
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        // Each round reads a version no session has read.
+        fs::last_write_time(db, fs::file_time_type::clock::now() + std::chrono::seconds(round + 1));
+        jet::ReadAhead ahead(QString::fromStdString(db.string()), MainFormStatement);
+        if (round % 2 == 0) ahead.Wait();
+        EXPECT_TRUE(AnswerOf(db, MainFormStatement, "wrong").error.contains("not a valid password"));
+        for (const QString& sql : statements) {
+            SCOPED_TRACE(sql.toStdString());
+            const Answer expected = AnswerOf(plain, sql);
+            EXPECT_EQ(AnswerOf(db, sql), expected) << AnswerOf(db, sql).error.toStdString();
+        }
+    }
+}
+
+// A read-ahead that cannot read the file says nothing and holds nothing up: the statement reads the
+// file itself and ends in the error it would have without it. Only orvane.sql tells why.
+TEST(JetProvider, ReadAheadOfAFileThatCannotBeReadIsQuiet) {
+    TempDir dir;
+    WriteSmallDatabase(dir / "whole.mdb");
+    std::ofstream(dir / "notes.txt") << std::string(20000, 'x');
+    {
+        std::ifstream in(dir / "whole.mdb", std::ios::binary);
+        std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        bytes.resize(bytes.size() / 2 + 100);
+        std::ofstream(dir / "cut.mdb", std::ios::binary) << bytes;
+    }
+    ASSERT_EQ(::mkfifo((dir / "fifo.mdb").c_str(), 0600), 0);
+    for (const char* name : {"missing.mdb", "notes.txt", "cut.mdb", "fifo.mdb"}) {
+        SCOPED_TRACE(name);
+        const fs::path file = dir / name;
+        const QString expected = AnswerOf(file, MainFormStatement).error;
+        ASSERT_FALSE(expected.isEmpty());
+        {
+            testsupport::LogCapture quiet{QString()};
+            jet::ReadAhead ahead(QString::fromStdString(file.string()), MainFormStatement);
+            ahead.Wait();
+            EXPECT_EQ(AnswerOf(file, MainFormStatement).error, expected);
+            EXPECT_EQ(quiet.lines, QStringList());
+        }
+        testsupport::LogCapture sql{QStringLiteral("orvane.sql.debug=true")};
+        jet::ReadAhead(QString::fromStdString(file.string()), MainFormStatement).Wait();
+        EXPECT_EQ(sql.Of("orvane.sql"), (QStringList{"read ahead: " + MainFormStatement, "read ahead failed: " + expected}));
+    }
+}
+
+// A file replaced after it was read ahead is read anew.
+TEST(JetProvider, ReadAheadOfAReplacedFileIsLeftUnused) {
+    TempDir dir;
+    const fs::path db = dir / "languages.mdb", other = dir / "other.mdb";
+    WriteSmallDatabase(db);
+    {
+        jet::DatabaseWriter w(other);
+        w.BeginTable(u"FormStrings", {{u"FormName", jet::ColumnType::Text},
+                                      {u"ControlName", jet::ColumnType::Text},
+                                      {u"PropertyName", jet::ColumnType::Text},
+                                      {u"ENGLISH_US", jet::ColumnType::LongText}});
+        w.AddRow(std::vector<jet::Value>{std::u16string(u"frmMain"), std::u16string(u"btClose"),
+                                         std::u16string(u"Caption"), std::u16string(u"&Schließen")});
+        w.Commit();
+    }
+    jet::ReadAhead ahead(QString::fromStdString(db.string()), MainFormStatement);
+    ahead.Wait();
+    fs::rename(other, db);
+    const Answer answer = AnswerOf(db, MainFormStatement);
+    ASSERT_EQ(answer.error, "");
+    ASSERT_EQ(answer.rows.rows.size(), 1u);
+    EXPECT_EQ(std::get<QString>(answer.rows.rows[0][2]), QString::fromUtf8("&Schließen"));
 }
 
 } // namespace
