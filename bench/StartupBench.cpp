@@ -209,8 +209,10 @@ int main(int argc, char** argv) {
     setenv("ORVANE_USER_REG", (work / "no-user.reg").c_str(), 1);
 
     const fs::path program = folder / "orvane", bare = bin / "orvane-bare-dialog";
+    // As many starts as the other rows have: a median of a few starts is at the mercy of one.
+    const int runs = 15;
     std::vector<double> firstTimes;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < runs; ++i) {
         ChangeVersion(database, i);
         const Run first = StartToShown(program, stamp);
         StartToShown(bare, stamp);
@@ -221,7 +223,6 @@ int main(int argc, char** argv) {
         firstTimes.push_back(first.seconds);
     }
 
-    const int runs = 15;
     std::vector<double> programTimes, bareTimes, programPeaks, barePeaks;
     for (int i = 0; i < runs; ++i) {
         const Run p = StartToShown(program, stamp), b = StartToShown(bare, stamp);
@@ -290,7 +291,7 @@ int main(int argc, char** argv) {
     Note("start-up and peak memory: medians of " + std::to_string(runs) +
          " alternate starts of the program (the large database beside it, read by an earlier start; "
          "nothing is kept on disk between starts) and of the bare dialog; first on a new version: medians "
-         "of 3 starts, each on a version no process has read; the sample: medians of " +
+         "of " + std::to_string(runs) + " starts, each on a version no process has read; the sample: medians of " +
          std::to_string(runs) + " starts, each on a new version; peak memory is the maximum resident set");
     Note("large hive: " + std::to_string(largeHiveBytes) +
          " bytes of UTF-16 as regedit exports HKLM\\SOFTWARE, the Jet provider's key among 32-bit COM "
