@@ -8,6 +8,8 @@
 
 #include <QFile>
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -399,6 +401,8 @@ private:
 
 ReadAhead::ReadAhead(const QString& path, const QString& statement)
     : thread_([this, file = QFile::encodeName(path).toStdString(), statement] {
+          // Named, as tools that list a process's threads show it.
+          ::pthread_setname_np(::pthread_self(), "read-ahead");
           qCDebug(lcSql).noquote() << "read ahead:" << statement;
           try {
               held_ = JetSession(file).Prepare(ado::ParseStatement(statement));
