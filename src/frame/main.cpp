@@ -1,17 +1,14 @@
 // Orvane: starts the application, creates the main window and runs until it is closed.
 #include "frame/MainForm.h"
-#include "localisation/FormTranslator.h"
+#include "frame/StartupReadAhead.h"
 #include "localisation/LanguageLocaliser.h"
-#include "localisation/Languages.h"
 #include "platform/jet/JetProvider.h"
 #include "base/FileSizeLimit.h"
 #include "base/Logging.h"
 #include "base/ScopedInstall.h"
-#include "platform/vcl/SysUtils.h"
 
 #include <QApplication>
 #include <QScreen>
-#include <QThread>
 
 #include <optional>
 
@@ -20,15 +17,8 @@ using namespace vcl;
 int main(int argc, char* argv[]) {
     // A file written past the size limit fails like any other write, and the program goes on.
     IgnoreFileSizeSignal();
-    // The main window's texts are the first the program reads. They are read ahead, on a thread of
-    // their own, while Qt starts; the window's own statement then finds its rows found and indexed.
-    // Waited for once the window is shown. This thread makes itself Qt's main thread first, which
-    // would otherwise be the first thread to touch Qt's thread data, whichever it is.
-    QThread::currentThread();
-    std::optional<jet::ReadAhead> readAhead(
-        std::in_place, localisation::LanguageDatabaseIn(ExecutableFolder()),
-        localisation::FormStatement(QString::fromLatin1(settings::EnglishColumn),
-                                    QString::fromLatin1(frame::MainFormName)));
+    // Waited for once the window is shown.
+    std::optional<frame::StartupReadAhead> readAhead(std::in_place);
     QApplication app(argc, argv);
     QuietenQtFileWarnings();
     jet::InstallProviders();

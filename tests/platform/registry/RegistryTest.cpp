@@ -23,6 +23,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -1233,6 +1234,46 @@ TEST_F(RegistryFiles, AnInstalledRegistryStandsInForTheFilesUntilRemoved) {
     EXPECT_EQ(registry::SetSystemRegistry(nullptr), &first);
     EXPECT_EQ(&registry::SystemRegistry(), files);
     EXPECT_EQ(systemValue(), Text(u"file"));
+}
+
+// The start-up looks for the provider's class key on a thread of its own while the program starts:
+// lookups made meanwhile on the same registry give what they give on one thread.
+TEST_F(RegistryFiles, KeysLookedForOnAnotherThreadMeanwhileGiveTheSameAnswers) {
+    QString text = V5;
+    for (int i = 0; i < 3000; ++i)
+        text += QStringLiteral("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\CLSID\\{%1}]\n@=\"class %1\"\n\n").arg(i);
+    text += QStringLiteral("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\WOW6432Node\\CLSID\\{jet}]\n@=\"Jet\"\n\n"
+                           "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor]\n\"Language\"=dword:00000004\n");
+    const QString machine = Write(Encode(text, Encoding::Utf16));
+    const QString user = Write(Encode(V5 + "[HKEY_CURRENT_USER\\Software\\Classes\\CLSID\\{7}]\n@=\"mine\"\n",
+                                      Encoding::Utf8));
+    const struct {
+        RootKey root;
+        QString key;
+        KeyView view;
+    } cases[] = {
+        {RootKey::ClassesRoot, "CLSID\\{jet}", KeyView::Registry32},
+        {RootKey::ClassesRoot, "CLSID\\{jet}", KeyView::Registry64},
+        {RootKey::ClassesRoot, "CLSID\\{7}", KeyView::Registry32},
+        {RootKey::ClassesRoot, "CLSID\\{2999}", KeyView::Registry64},
+        {RootKey::LocalMachine, "SOFTWARE\\Vendor", KeyView::Registry32},
+    };
+    std::vector<std::optional<Value>> expected;
+    {
+        const FileRegistry alone(machine, user);
+        for (const auto& c : cases)
+            expected.push_back(Read(alone, c.root, c.key, c.key.contains(u"Vendor") ? "Language" : "", c.view));
+    }
+    ASSERT_EQ(expected[0], Text(u"Jet"));
+    for (int round = 0; round < 10; ++round) {
+        const FileRegistry registry(machine, user);
+        std::jthread ahead([&] { registry.OpenKey(RootKey::ClassesRoot, "CLSID\\{jet}", KeyView::Registry32); });
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const auto& c = cases[i];
+            EXPECT_EQ(Read(registry, c.root, c.key, c.key.contains(u"Vendor") ? "Language" : "", c.view), expected[i])
+                << round << " " << c.key.toStdString();
+        }
+    }
 }
 
 } // namespace
