@@ -166,5 +166,30 @@ for rules in orvane.startup.debug=true 'orvane.startup.debug=true;qt.gui.imageio
   fi
 done
 
+# 8. A FIFO where the database or the machine hive should be, which the start-up reads ahead on
+# threads of its own while Qt starts: nothing waits on it, the window shows once, and nothing but
+# the start-up's own lines is printed.
+install_to "$work/h"
+mkfifo "$work/h/languages.mdb" "$work/h/machine.reg"
+install_to "$work/i"
+cp "$bin/languages.mdb" "$work/i/"
+# Qt says so on standard error when it has no runtime folder.
+mkdir -m 700 "$work/runtime"
+for case in "h $bin/machine.reg database" "i $work/h/machine.reg hive"; do
+  read -r folder hive what <<<"$case"
+  XDG_RUNTIME_DIR=$work/runtime ORVANE_EXIT_WHEN_SHOWN=$work/$folder.shown ORVANE_MACHINE_REG=$hive timeout 60 "$work/$folder/orvane" \
+    2>"$work/$folder.log"
+  status=$?
+  if [ "$status" = 0 ] && grep -q '^orvane.startup: window shown$' "$work/$folder.log" &&
+    ! grep -qv '^orvane.startup: ' "$work/$folder.log" && ! grep -q '^orvane.startup: error ' "$work/$folder.log"; then
+    pass "a FIFO as the $what holds nothing up and prints nothing"
+  else
+    fail "a FIFO as the $what: status $status, log: $(cat "$work/$folder.log")"
+  fi
+done
+grep -q '^orvane.startup: probe Microsoft.Jet.OLEDB.4.0 passed$' "$work/i.log" &&
+  pass "with a FIFO as the hive, the provider is still found by its name" ||
+  fail "with a FIFO as the hive, the probe did not pass: $(cat "$work/i.log")"
+
 [ "$failures" = 0 ] && echo "all end-to-end checks passed"
 exit "$failures"
