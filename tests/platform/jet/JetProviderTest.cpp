@@ -371,7 +371,7 @@ TEST(JetProvider, ReadAheadOfAFileThatCannotBeReadIsQuiet) {
     }
 }
 
-// A file replaced after it was read ahead is read anew.
+// A file replaced after it was read ahead is read anew, and one deleted is missing.
 TEST(JetProvider, ReadAheadOfAReplacedFileIsLeftUnused) {
     TempDir dir;
     const fs::path db = dir / "languages.mdb", other = dir / "other.mdb";
@@ -393,6 +393,11 @@ TEST(JetProvider, ReadAheadOfAReplacedFileIsLeftUnused) {
     ASSERT_EQ(answer.error, "");
     ASSERT_EQ(answer.rows.rows.size(), 1u);
     EXPECT_EQ(std::get<QString>(answer.rows.rows[0][2]), QString::fromUtf8("&Schließen"));
+
+    jet::ReadAhead again(QString::fromStdString(db.string()), MainFormStatement);
+    again.Wait();
+    fs::remove(db);
+    EXPECT_TRUE(AnswerOf(db, MainFormStatement).error.contains("database file not found"));
 }
 
 } // namespace
