@@ -4,7 +4,6 @@
 #include "localisation/FormTranslator.h"
 #include "localisation/Languages.h"
 #include "localisation/ProviderDetection.h"
-#include "platform/registry/Registry.h"
 #include "platform/vcl/SysUtils.h"
 #include "settings/WellKnownNames.h"
 
@@ -17,14 +16,7 @@ StartupReadAhead::MainThreadFirst::MainThreadFirst() {
 }
 
 StartupReadAhead::StartupReadAhead()
-    : keys_([] {
-          try {
-              registry::SystemRegistry().OpenKey(registry::RootKey::ClassesRoot, localisation::JetClassKey,
-                                                 registry::ProgramView);
-          } catch (...) {
-              // looked for again, and answered, when the start-up asks
-          }
-      }),
+    : keys_(registry::RootKey::ClassesRoot, localisation::JetClassKey, registry::ProgramView),
       database_(localisation::LanguageDatabaseIn(vcl::ExecutableFolder()),
                 localisation::FormStatement(QString::fromLatin1(settings::EnglishColumn),
                                             QString::fromLatin1(MainFormName))) {}

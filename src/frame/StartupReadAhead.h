@@ -1,8 +1,7 @@
 #pragma once
 
 #include "platform/jet/JetProvider.h"
-
-#include <thread>
+#include "platform/registry/Registry.h"
 
 namespace frame {
 
@@ -25,7 +24,7 @@ private:
     struct MainThreadFirst {
         MainThreadFirst();
     } mainThreadFirst_;
-    std::jthread keys_;
+    registry::KeyReadAhead keys_;
     jet::ReadAhead database_;
 };
 

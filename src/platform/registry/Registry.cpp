@@ -442,4 +442,13 @@ const Registry* SetSystemRegistry(const Registry* registry) {
     return installedRegistry.exchange(registry, std::memory_order_acq_rel);
 }
 
+KeyReadAhead::KeyReadAhead(RootKey root, const QString& path, KeyView view)
+    : thread_([root, path, view] {
+          try {
+              SystemRegistry().OpenKey(root, path, view);
+          } catch (...) {
+              // looked for again, and answered, when the key is asked for
+          }
+      }) {}
+
 } // namespace registry

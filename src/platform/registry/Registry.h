@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace registry {
 
@@ -105,6 +106,18 @@ const Registry& SystemRegistry();
 // the program's reads; nullptr puts the FileRegistry back. Returns the registry installed before
 // (nullptr for the FileRegistry). The caller owns the registry and keeps it alive while installed.
 const Registry* SetSystemRegistry(const Registry* registry);
+
+// Looks for a key of the system registry on a thread of its own while the caller goes on, which
+// reads and indexes the files the key may lie in: a lookup made later finds them read, or waits for
+// the rest, under the lock each file has. Reports nothing; a later lookup reads what this could
+// not. Destroying it waits for the thread.
+class KeyReadAhead {
+public:
+    KeyReadAhead(RootKey root, const QString& path, KeyView view);
+
+private:
+    std::jthread thread_;
+};
 
 // The program's default view. It is a 32-bit program: on 64-bit Windows it runs under WOW64 and sees
 // the 32-bit view unless it asks for the other.

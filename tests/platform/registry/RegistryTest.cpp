@@ -4,6 +4,7 @@
 #include "platform/registry/Registry.h"
 
 #include "platform/registry/RegFile.h"
+#include "base/ScopedInstall.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,7 +24,6 @@
 #include <ostream>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -1237,7 +1237,7 @@ TEST_F(RegistryFiles, AnInstalledRegistryStandsInForTheFilesUntilRemoved) {
 }
 
 // The start-up looks for the provider's class key on a thread of its own while the program starts:
-// lookups made meanwhile on the same registry give what they give on one thread.
+// lookups made meanwhile, and after, give what they give on one thread.
 TEST_F(RegistryFiles, KeysLookedForOnAnotherThreadMeanwhileGiveTheSameAnswers) {
     QString text = V5;
     for (int i = 0; i < 3000; ++i)
@@ -1267,7 +1267,10 @@ TEST_F(RegistryFiles, KeysLookedForOnAnotherThreadMeanwhileGiveTheSameAnswers) {
     ASSERT_EQ(expected[0], Text(u"Jet"));
     for (int round = 0; round < 10; ++round) {
         const FileRegistry registry(machine, user);
-        std::jthread ahead([&] { registry.OpenKey(RootKey::ClassesRoot, "CLSID\\{jet}", KeyView::Registry32); });
+        const ScopedInstall<const registry::Registry*> installed(registry::SetSystemRegistry, &registry);
+        std::optional<registry::KeyReadAhead> ahead(std::in_place, RootKey::ClassesRoot, "CLSID\\{jet}",
+                                                    KeyView::Registry32);
+        if (round % 2) ahead.reset();
         for (std::size_t i = 0; i < std::size(cases); ++i) {
             const auto& c = cases[i];
             EXPECT_EQ(Read(registry, c.root, c.key, c.key.contains(u"Vendor") ? "Language" : "", c.view), expected[i])
