@@ -487,7 +487,6 @@ void CollectInto(TForm& form, std::vector<FormKey>& keys) {
         CollectInto(*form.MDIChildren(i), keys);
 }
 
-
 } // namespace
 
 QString FormStatement(const QString& column, const QString& formName) {
