@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -160,13 +161,20 @@ TEST_F(SharedFixtureFiles, AccessMadeFilesOpenWithTheRightProviderAndPassword) {
         {"password-V2010_with-password.accdb", Ace, "password", "encrypted"},
         {"V2000-test.mdb", "Microsoft.Jet.OLEDB.3.51", "", "provider Microsoft.Jet.OLEDB.3.51 is not installed"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.file) + " " + c.provider.toStdString() + " '" + c.password.toStdString() + "'");
-        const QString error = ErrorOf(made / c.file, "select count(*) from Table1", c.password, c.provider);
-        if (*c.error)
-            EXPECT_TRUE(error.contains(QString::fromUtf8(c.error))) << error.toStdString();
-        else
-            EXPECT_EQ(error.toStdString(), "");
+    // The same, with the file read ahead by a thread that asks for neither password nor provider.
+    for (const bool readAhead : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.file) + " " + c.provider.toStdString() + " '" + c.password.toStdString() +
+                         "'" + (readAhead ? " read ahead" : ""));
+            const QString statement = "select count(*) from Table1";
+            std::optional<jet::ReadAhead> ahead;
+            if (readAhead) ahead.emplace(QString::fromStdString((made / c.file).string()), statement).Wait();
+            const QString error = ErrorOf(made / c.file, statement, c.password, c.provider);
+            if (*c.error)
+                EXPECT_TRUE(error.contains(QString::fromUtf8(c.error))) << error.toStdString();
+            else
+                EXPECT_EQ(error.toStdString(), "");
+        }
     }
 }
 
