@@ -2,6 +2,8 @@
 
 #include "localisation/Languages.h"
 
+#include <charconv>
+
 using namespace settings;
 
 namespace localisation {
@@ -13,10 +15,19 @@ QString MessageStatement(std::uint32_t stringId) {
 QString MessageStatement(const LanguageContext& context, std::uint32_t stringId) {
     // The language index, not the column, decides whether English is read as well: with the column
     // at ENGLISH_US the statement for any index but 3 names it twice.
-    QString statement = QStringLiteral("select ") + context.LanguageColumn;
-    if (context.LanguageIndex != EnglishLanguageIndex)
-        statement += QStringLiteral(", ") + QLatin1StringView(EnglishColumn);
-    statement += QStringLiteral(" from MessageStrings where StringID=") + QString::number(stringId);
+    // Made in one piece: a notice issues one of these each time.
+    QString statement;
+    statement.reserve(72 + 2 * context.LanguageColumn.size());
+    statement += u"select ";
+    statement += context.LanguageColumn;
+    if (context.LanguageIndex != EnglishLanguageIndex) {
+        statement += u", ";
+        statement += QLatin1StringView(EnglishColumn);
+    }
+    statement += u" from MessageStrings where StringID=";
+    char digits[12];
+    const auto end = std::to_chars(digits, digits + sizeof digits, stringId).ptr;
+    statement += QLatin1StringView(digits, end);
     return statement;
 }
 
