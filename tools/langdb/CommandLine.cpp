@@ -51,43 +51,6 @@ void PrintCommandUsage(std::ostream& os, const Command& c) {
     os << "Usage: " << Program << " " << c.synopsis << "\n\n" << c.summary << "\n" << c.details;
 }
 
-// Options may come before, between or after the positional arguments; "--" ends them. Help is
-// printed as soon as it is asked for. Returns nullopt after printing help; throws UsageError.
-std::optional<Arguments> ParseArguments(const Command& c, const std::vector<std::string>& args,
-                                        std::ostream& out) {
-    Arguments parsed;
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (optionsEnded || a.empty() || a[0] != '-' || a == "-") {
-            parsed.positional.push_back(a);
-        } else if (a == "--") {
-            optionsEnded = true;
-        } else if (a == "-h" || a == "--help") {
-            PrintCommandUsage(out, c);
-            return std::nullopt;
-        } else if (const auto flag = std::find(c.flagOptions.begin(), c.flagOptions.end(), a);
-                   flag != c.flagOptions.end()) {
-            parsed.flags.insert(*flag);
-        } else {
-            const auto option =
-                std::find_if(c.valueOptions.begin(), c.valueOptions.end(), [&](std::string_view o) {
-                    return a == o || (a.starts_with(o) && a.size() > o.size() && a[o.size()] == '=');
-                });
-            if (option == c.valueOptions.end())
-                throw UsageError{"unknown option '" + a + "' for " + std::string(c.name)};
-            if (a.size() > option->size()) {
-                parsed.values[*option] = a.substr(option->size() + 1);
-            } else {
-                if (i + 1 == args.size()) throw UsageError{std::string(*option) + " needs a value"};
-                parsed.values[*option] = args[++i];
-            }
-        }
-    }
-    if (parsed.positional.size() != c.positionalCount) throw UsageError{std::string(c.positionalNeeded)};
-    return parsed;
-}
-
 // The folder a command writes in, whose one writer it must be: the sources it edits, or the folder
 // of its output. None for a command that only reads, or writes into a stream.
 std::optional<std::string> WrittenFolder(std::string_view command, const Arguments& args) {
@@ -176,8 +139,11 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     }
 
     try {
-        const auto parsed = ParseArguments(*command, {args.begin() + 1, args.end()}, out);
-        if (!parsed) return ExitOk;
+        const auto parsed = ParseArguments(*command, {args.begin() + 1, args.end()});
+        if (!parsed) {
+            PrintCommandUsage(out, *command);
+            return ExitOk;
+        }
         const Output output{out, err, errIsTerminal};
         std::unique_ptr<WriterLock> lock;
         if (const auto folder = WrittenFolder(command->name, *parsed)) lock = TakeFolder(*folder, output);

@@ -1,4 +1,5 @@
 #include "langdb/CommandLine.h"
+#include "langdb/commands/CommandBase.h"
 
 #include "TestFiles.h"
 
@@ -97,6 +98,70 @@ TEST(CommandLine, UsageAndArguments) {
         else
             EXPECT_EQ(r.err, "");
         EXPECT_EQ(fs::exists(f.output), c.writes);
+    }
+}
+
+// The parser under every command: which argument is an option, a value or a positional argument,
+// which mistake or help request comes first, and arguments handed on byte for byte.
+TEST(CommandLine, ArgumentsAreReadInOrderAndKeptByteForByte) {
+    const commands::Command command{"try", "try A B", "", "", nullptr, 2, "try needs A and B",
+                                    {"--password", "--provider"}, {"--progress"}};
+    const struct {
+        std::vector<std::string> args;
+        const char* error; // the usage error; nullptr: none
+        bool help = false;
+        std::vector<std::string> positional = {};
+        std::map<std::string_view, std::string> values = {};
+        bool progress = false;
+    } cases[] = {
+        {{"A", "B"}, nullptr, false, {"A", "B"}},
+        {{"--progress", "A", "--password", "p", "B"}, nullptr, false, {"A", "B"}, {{"--password", "p"}}, true},
+        {{"A", "B", "--password=", "--provider=x=y"}, nullptr, false, {"A", "B"},
+         {{"--password", ""}, {"--provider", "x=y"}}},
+        {{"--password", "a", "A", "--password", "b", "B"}, nullptr, false, {"A", "B"}, {{"--password", "b"}}},
+        // A value is the next argument, whatever it looks like.
+        {{"--password", "-h", "A", "B"}, nullptr, false, {"A", "B"}, {{"--password", "-h"}}},
+        {{"--password", "--password", "A", "B"}, nullptr, false, {"A", "B"}, {{"--password", "--password"}}},
+        {{"-", ""}, nullptr, false, {"-", ""}},
+        {{"A", "--", "--", "-x"}, "try needs A and B"},
+        {{"--", "--help", "-x"}, nullptr, false, {"--help", "-x"}},
+        // Bytes that are not UTF-8, an encoded surrogate, an overlong form, a code point past U+10FFFF,
+        // a cut sequence, and a character whose low surrogate Qt holds as U+DC80.
+        {{"\xFF\xFE caf\xC3\xA9", "\xED\xA0\x80\xC0\xAF\xF4\x90\x80\x80\xE2\x82", "--password=\xF0\x90\x82\x80\x80"},
+         nullptr, false, {"\xFF\xFE caf\xC3\xA9", "\xED\xA0\x80\xC0\xAF\xF4\x90\x80\x80\xE2\x82"},
+         {{"--password", "\xF0\x90\x82\x80\x80"}}},
+        // Help, unless a wrong argument comes first.
+        {{"A", "-h"}, nullptr, true},
+        {{"--help", "--bogus"}, nullptr, true},
+        {{"--bogus", "--help"}, "unknown option '--bogus' for try"},
+        {{"A", "B", "--password"}, "--password needs a value"},
+        {{"A", "B", "--password", "--help"}, nullptr, false, {"A", "B"}, {{"--password", "--help"}}},
+        // Single-dash words, values given to flags, and dashes: one unknown option each, as written.
+        {{"-column", "A", "B"}, "unknown option '-column' for try"},
+        {{"-hh"}, "unknown option '-hh' for try"},
+        {{"--progress=1"}, "unknown option '--progress=1' for try"},
+        {{"--help=1"}, "unknown option '--help=1' for try"},
+        {{"---password", "p"}, "unknown option '---password' for try"},
+        {{"--=x"}, "unknown option '--=x' for try"},
+        {{"--pass\xFF", "A", "B"}, "unknown option '--pass\xFF' for try"},
+        {{"A"}, "try needs A and B"},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const auto& a : c.args)
+            shown += a + " ";
+        SCOPED_TRACE(shown);
+        try {
+            const auto parsed = commands::ParseArguments(command, c.args);
+            EXPECT_EQ(c.error, nullptr);
+            EXPECT_EQ(!parsed, c.help);
+            if (!parsed) continue;
+            EXPECT_EQ(parsed->positional, c.positional);
+            EXPECT_EQ(parsed->values, c.values);
+            EXPECT_EQ(parsed->flags.contains("--progress"), c.progress);
+        } catch (const commands::UsageError& e) {
+            EXPECT_EQ(e.message, c.error ? c.error : "(none)");
+        }
     }
 }
 

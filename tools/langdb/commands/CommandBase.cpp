@@ -4,7 +4,146 @@
 #include "platform/jet/Names.h"
 #include "platform/jet/Text.h"
 
+#include <QCommandLineParser>
+#include <QStringList>
+
+#include <algorithm>
+
 namespace langdb::commands {
+
+namespace {
+
+// Qt holds arguments as UTF-16. A byte that is not part of valid UTF-8 is held as the lone low
+// surrogate U+DC80..U+DCFF, which no valid UTF-8 decodes to, so ArgumentBytes gives the argument
+// back exactly: a file name or a password in another encoding reaches the command unchanged, and
+// the command says which argument is not valid UTF-8 where it needs text.
+QString ArgumentText(std::string_view bytes) {
+    QString text;
+    text.reserve(static_cast<qsizetype>(bytes.size()));
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
+        char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+        bool valid = length != 0 && bytes.size() - i >= length;
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(bytes[i + k]);
+            valid = (next & 0xC0) == 0x80;
+            code = code << 6 | (next & 0x3F);
+        }
+        if (valid && length == 3) valid = code >= 0x800 && (code < 0xD800 || code > 0xDFFF);
+        if (valid && length == 4) valid = code >= 0x10000 && code <= 0x10FFFF;
+        if (!valid) {
+            text += QChar(static_cast<char16_t>(0xDC00 + lead));
+            ++i;
+            continue;
+        }
+        if (QChar::requiresSurrogates(code)) {
+            text += QChar(QChar::highSurrogate(code));
+            text += QChar(QChar::lowSurrogate(code));
+        } else {
+            text += QChar(static_cast<char16_t>(code));
+        }
+        i += length;
+    }
+    return text;
+}
+
+std::string ArgumentBytes(const QString& text) {
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        char32_t code = unit;
+        if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(unit, text[++i].unicode());
+        } else if (unit >= 0xDC80 && unit <= 0xDCFF) {
+            bytes += static_cast<char>(unit - 0xDC00); // a byte ArgumentText kept
+            continue;
+        }
+        if (code < 0x80) {
+            bytes += static_cast<char>(code);
+        } else if (code < 0x800) {
+            bytes += static_cast<char>(0xC0 | code >> 6);
+            bytes += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            bytes += static_cast<char>(0xE0 | code >> 12);
+            bytes += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+            bytes += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            bytes += static_cast<char>(0xF0 | code >> 18);
+            bytes += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+            bytes += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+            bytes += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return bytes;
+}
+
+QString OptionName(std::string_view option) {
+    return QString::fromLatin1(option.substr(2)); // "--name": Qt names options without dashes
+}
+
+const QString HelpOption = QStringLiteral("help");
+
+// The command's options for Qt. Help is "--help" only: Qt would read "-hh" as "-h" twice, where it
+// is an unknown option; "-h" comes back as the unknown short option h.
+void DescribeOptions(QCommandLineParser& parser, const Command& c) {
+    parser.addOption(QCommandLineOption(HelpOption));
+    for (const std::string_view flag : c.flagOptions)
+        parser.addOption(QCommandLineOption(OptionName(flag)));
+    for (const std::string_view option : c.valueOptions)
+        parser.addOption(QCommandLineOption(OptionName(option), QString(), QStringLiteral("value")));
+}
+
+// The first count arguments, read afresh.
+bool ParseFirst(QCommandLineParser& parser, const Command& c, const QStringList& arguments, qsizetype count) {
+    DescribeOptions(parser, c);
+    QStringList line{QString()}; // Qt skips the program's name
+    line += arguments.first(count);
+    return parser.parse(line);
+}
+
+} // namespace
+
+std::optional<Arguments> ParseArguments(const Command& c, const std::vector<std::string>& args) {
+    QStringList arguments;
+    arguments.reserve(static_cast<qsizetype>(args.size()));
+    for (const std::string& argument : args)
+        arguments += ArgumentText(argument);
+
+    QCommandLineParser parser;
+    if (!ParseFirst(parser, c, arguments, arguments.size()) || parser.isSet(HelpOption)) {
+        // Help or a mistake: the first argument that asks for help or is wrong decides. Read the
+        // arguments again, one more each time, until one of them does.
+        for (qsizetype count = 1; count <= arguments.size(); ++count) {
+            QCommandLineParser first;
+            const std::string& last = args[static_cast<std::size_t>(count - 1)];
+            if (ParseFirst(first, c, arguments, count)) {
+                if (first.isSet(HelpOption)) return std::nullopt;
+                continue;
+            }
+            if (last == "-h") return std::nullopt;
+            const bool takesValue =
+                std::find(c.valueOptions.begin(), c.valueOptions.end(), last) != c.valueOptions.end();
+            if (takesValue && first.unknownOptionNames().isEmpty()) { // its value is the next argument
+                if (count == arguments.size()) throw UsageError{last + " needs a value"};
+                continue;
+            }
+            throw UsageError{"unknown option '" + last + "' for " + std::string(c.name)};
+        }
+        throw UsageError{ArgumentBytes(parser.errorText())}; // not reached: some argument was wrong
+    }
+
+    Arguments parsed;
+    for (const QString& positional : parser.positionalArguments())
+        parsed.positional.push_back(ArgumentBytes(positional));
+    for (const std::string_view option : c.valueOptions)
+        if (parser.isSet(OptionName(option))) parsed.values[option] = ArgumentBytes(parser.value(OptionName(option)));
+    for (const std::string_view flag : c.flagOptions)
+        if (parser.isSet(OptionName(flag))) parsed.flags.insert(flag);
+    if (parsed.positional.size() != c.positionalCount) throw UsageError{std::string(c.positionalNeeded)};
+    return parsed;
+}
 
 std::u16string Utf16Argument(const std::string& value, std::string_view what) {
     auto utf16 = jet::Utf8ToUtf16(value);

@@ -44,6 +44,14 @@ struct Output {
     bool errIsTerminal;
 };
 
+struct Command;
+
+// Reads a command's arguments with QCommandLineParser, after the command's line in the table.
+// Options may come before, between or after the positional arguments; "--" ends them. "-h" and
+// "--help" ask for help unless an earlier argument was wrong: nullopt then. The first wrong argument
+// throws UsageError. Arguments are handed on byte for byte, whatever their encoding.
+std::optional<Arguments> ParseArguments(const Command& c, const std::vector<std::string>& args);
+
 struct Command {
     std::string_view name;
     std::string_view synopsis;
