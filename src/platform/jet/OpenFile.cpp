@@ -7,7 +7,7 @@ namespace jet::detail {
 using ado::DatabaseError;
 
 OpenFile::OpenFile(const std::string& path, const FileVersion& version)
-    : path_(path), version_(version), reader_(path, version) {}
+    : path_(path), reader_(path, version) {}
 
 QStringList OpenFile::UserTableNames() {
     QStringList names;

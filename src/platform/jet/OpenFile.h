@@ -25,7 +25,6 @@ public:
     // The file must still be that version: a file replaced since is refused.
     OpenFile(const std::string& path, const FileVersion& version);
 
-    const FileVersion& Version() const { return version_; }
     Reader& File() { return reader_; }
 
     // User tables in catalog order: not system tables, and not those named MSys.
@@ -44,7 +43,6 @@ public:
 
 private:
     std::string path_;
-    FileVersion version_;
     Reader reader_;
     std::map<QString, std::unique_ptr<Table>> tables_; // by case-folded name
 };
