@@ -113,25 +113,33 @@ std::optional<Arguments> ParseArguments(const Command& c, const std::vector<std:
 
     QCommandLineParser parser;
     if (!ParseFirst(parser, c, arguments, arguments.size()) || parser.isSet(HelpOption)) {
-        // Help or a mistake: the first argument that asks for help or is wrong decides. Read the
-        // arguments again, one more each time, until one of them does.
-        for (qsizetype count = 1; count <= arguments.size(); ++count) {
+        // Help or a mistake: the first argument that asks for help or is wrong decides. What an
+        // argument is depends only on those before it, so once the first count arguments hold help or
+        // a mistake, more arguments hold it too: a binary search over count finds the first, in
+        // O(n log n) rather than reading every count afresh. A value option at the end is no mistake
+        // yet, as its value may follow; it is when one more argument would be taken as its value.
+        const auto decided = [&](qsizetype count) {
             QCommandLineParser first;
-            const std::string& last = args[static_cast<std::size_t>(count - 1)];
-            if (ParseFirst(first, c, arguments, count)) {
-                if (first.isSet(HelpOption)) return std::nullopt;
-                continue;
-            }
-            if (last == "-h") return std::nullopt;
-            const bool takesValue =
-                std::find(c.valueOptions.begin(), c.valueOptions.end(), last) != c.valueOptions.end();
-            if (takesValue && first.unknownOptionNames().isEmpty()) { // its value is the next argument
-                if (count == arguments.size()) throw UsageError{last + " needs a value"};
-                continue;
-            }
-            throw UsageError{"unknown option '" + last + "' for " + std::string(c.name)};
+            if (ParseFirst(first, c, arguments, count) && !first.isSet(HelpOption)) return false;
+            if (first.isSet(HelpOption)) return true;
+            QStringList withValue = arguments.first(count);
+            withValue += QStringLiteral("value");
+            QCommandLineParser valued;
+            return !ParseFirst(valued, c, withValue, withValue.size());
+        };
+        qsizetype low = 1, high = arguments.size() + 1; // the first count that decides, or past the end
+        while (low < high) {
+            const qsizetype middle = low + (high - low) / 2;
+            if (decided(middle))
+                high = middle;
+            else
+                low = middle + 1;
         }
-        throw UsageError{ArgumentBytes(parser.errorText())}; // not reached: some argument was wrong
+        if (low > arguments.size()) // only the last argument is wrong: an option without its value
+            throw UsageError{args.back() + " needs a value"};
+        const std::string& culprit = args[static_cast<std::size_t>(low - 1)];
+        if (culprit == "-h" || culprit == "--help") return std::nullopt; // Qt reads "-h" as an unknown h
+        throw UsageError{"unknown option '" + culprit + "' for " + std::string(c.name)};
     }
 
     Arguments parsed;
