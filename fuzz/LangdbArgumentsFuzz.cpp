@@ -28,8 +28,15 @@ void Require(bool condition, const char* what) {
 }
 
 const Command& TryCommand() {
-    static const Command command{"try", "try A B", "", "", nullptr, 2, "try needs A and B",
-                                 {"--password", "--provider", "--format"}, {"--progress", "--json"}};
+    static const Command command{"try",
+                                 "try A B",
+                                 "",
+                                 "",
+                                 nullptr,
+                                 2,
+                                 "try needs A and B",
+                                 {"--password", "--provider", "--format"},
+                                 {"--progress", "--json"}};
     return command;
 }
 

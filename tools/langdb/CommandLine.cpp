@@ -1,10 +1,10 @@
 #include "langdb/CommandLine.h"
 
+#include "base/FileReplacement.h"
 #include "langdb/Csv.h"
 #include "langdb/commands/CommandBase.h"
 #include "platform/ado/DatabaseError.h"
 #include "platform/jet/DatabaseWriter.h"
-#include "base/FileReplacement.h"
 
 #include <algorithm>
 #include <array>

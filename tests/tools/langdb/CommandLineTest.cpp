@@ -115,7 +115,8 @@ TEST(CommandLine, ArgumentsAreReadInOrderAndKeptByteForByte) {
         bool progress = false;
     } cases[] = {
         {{"A", "B"}, nullptr, false, {"A", "B"}},
-        {{"--progress", "A", "--password", "p", "B"}, nullptr, false, {"A", "B"}, {{"--password", "p"}}, true},
+        {{"--progress", "A", "--password", "p", "B"}, nullptr, false, {"A", "B"}, {{"--password", "p"}},
+         true},
         {{"A", "B", "--password=", "--provider=x=y"}, nullptr, false, {"A", "B"},
          {{"--password", ""}, {"--provider", "x=y"}}},
         {{"--password", "a", "A", "--password", "b", "B"}, nullptr, false, {"A", "B"}, {{"--password", "b"}}},
@@ -127,7 +128,8 @@ TEST(CommandLine, ArgumentsAreReadInOrderAndKeptByteForByte) {
         {{"--", "--help", "-x"}, nullptr, false, {"--help", "-x"}},
         // Bytes that are not UTF-8, an encoded surrogate, an overlong form, a code point past U+10FFFF,
         // a cut sequence, and a character whose low surrogate Qt holds as U+DC80.
-        {{"\xFF\xFE caf\xC3\xA9", "\xED\xA0\x80\xC0\xAF\xF4\x90\x80\x80\xE2\x82", "--password=\xF0\x90\x82\x80\x80"},
+        {{"\xFF\xFE caf\xC3\xA9", "\xED\xA0\x80\xC0\xAF\xF4\x90\x80\x80\xE2\x82",
+          "--password=\xF0\x90\x82\x80\x80"},
          nullptr, false, {"\xFF\xFE caf\xC3\xA9", "\xED\xA0\x80\xC0\xAF\xF4\x90\x80\x80\xE2\x82"},
          {{"--password", "\xF0\x90\x82\x80\x80"}}},
         // Help, unless a wrong argument comes first.

@@ -7,8 +7,6 @@
 #include <QCommandLineParser>
 #include <QStringList>
 
-#include <algorithm>
-
 namespace langdb::commands {
 
 namespace {
@@ -22,7 +20,12 @@ QString ArgumentText(std::string_view bytes) {
     text.reserve(static_cast<qsizetype>(bytes.size()));
     for (std::size_t i = 0; i < bytes.size();) {
         const auto lead = static_cast<unsigned char>(bytes[i]);
-        const std::size_t length = lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
+        const std::size_t length = lead < 0x80   ? 1
+                                   : lead < 0xC2 ? 0
+                                   : lead < 0xE0 ? 2
+                                   : lead < 0xF0 ? 3
+                                   : lead < 0xF5 ? 4
+                                                 : 0;
         char32_t code = length == 1 ? lead : lead & (0x7F >> length);
         bool valid = length != 0 && bytes.size() - i >= length;
         for (std::size_t k = 1; valid && k < length; ++k) {
@@ -146,7 +149,8 @@ std::optional<Arguments> ParseArguments(const Command& c, const std::vector<std:
     for (const QString& positional : parser.positionalArguments())
         parsed.positional.push_back(ArgumentBytes(positional));
     for (const std::string_view option : c.valueOptions)
-        if (parser.isSet(OptionName(option))) parsed.values[option] = ArgumentBytes(parser.value(OptionName(option)));
+        if (parser.isSet(OptionName(option)))
+            parsed.values[option] = ArgumentBytes(parser.value(OptionName(option)));
     for (const std::string_view flag : c.flagOptions)
         if (parser.isSet(OptionName(flag))) parsed.flags.insert(flag);
     if (parsed.positional.size() != c.positionalCount) throw UsageError{std::string(c.positionalNeeded)};
