@@ -2,8 +2,8 @@
 
 #include "langdb/Csv.h"
 #include "langdb/LanguageSource.h"
-#include "langdb/SourceFile.h"
 #include "langdb/PseudoText.h"
+#include "langdb/SourceFile.h"
 
 #include <algorithm>
 #include <charconv>
@@ -133,12 +133,12 @@ PseudoResult WritePseudoLanguage(const fs::path& folder, const QString& column,
             const CsvField& source = record.fields[f.english];
             if (f.resources)
                 return FieldBytes(file, source); // a new column: the English file for each resource
-            const QString english = FieldText(source);
+            const std::string& english = source.text;
             const bool address = !source.isNull && (IsUrlProperty(f, record) || IsAddress(english));
             if (f.present) {
                 const CsvField& old = record.fields[f.target];
-                const QString text = FieldText(old);
-                if (!old.isNull && !text.isEmpty() && !IsPseudoText(text) && !(address && text == english) &&
+                const std::string& text = old.text;
+                if (!old.isNull && !text.empty() && !IsPseudoText(text) && !(address && text == english) &&
                     real++ == 0)
                     firstReal = file.path.string() + ":" + std::to_string(record.line);
             }
@@ -148,7 +148,7 @@ PseudoResult WritePseudoLanguage(const fs::path& folder, const QString& column,
                 return FieldBytes(file, source);
             }
             ++result.texts;
-            return EncodeField(PseudoText(english, expandPercent).toStdString());
+            return EncodeField(PseudoText(english, expandPercent));
         });
         if (out != file.data) writes.emplace_back(file.path, out);
     }

@@ -89,8 +89,9 @@ qsizetype PlaceholderAt(const QString& text, qsizetype i) {
 
 } // namespace
 
-QString PseudoText(const QString& english, std::optional<unsigned> expandPercent) {
-    if (english.isEmpty()) return english;
+std::string PseudoText(std::string_view englishText, std::optional<unsigned> expandPercent) {
+    if (englishText.empty()) return {};
+    const QString english = QString::fromUtf8(englishText);
     QString out = QStringLiteral("[");
     std::size_t visible = 0;
     for (qsizetype i = 0; i < english.size();) {
@@ -114,16 +115,18 @@ QString PseudoText(const QString& english, std::optional<unsigned> expandPercent
     }
     const std::size_t percent = expandPercent ? *expandPercent : DefaultExpansion(visible);
     out += QString(static_cast<qsizetype>((visible * percent + 99) / 100), QChar(u'·'));
-    return out + u']';
+    out += u']';
+    return out.toStdString();
 }
 
-bool IsAddress(const QString& text) {
+bool IsAddress(std::string_view text) {
     static const QRegularExpression address(
         QStringLiteral(R"(\A(?:[A-Za-z][A-Za-z0-9+.-]*://|mailto:|www\.)\S+\z)"));
-    return address.match(text).hasMatch();
+    return address.match(QString::fromUtf8(text)).hasMatch();
 }
 
-bool IsPseudoText(const QString& text) {
+bool IsPseudoText(std::string_view utf8) {
+    const QString text = QString::fromUtf8(utf8);
     if (text.size() < 2 || text.front() != u'[' || text.back() != u']') return false;
     bool marked = false;
     for (qsizetype i = 1; i + 1 < text.size();) {

@@ -224,24 +224,24 @@ TEST(TranslatorUpdate, AddsRowsForNewKeysAndPrunesOnlyWhenAsked) {
 
 TEST(TranslatorPseudo, KeepsAcceleratorsPlaceholdersAndLineBreaks) {
     const struct {
-        QString english;
+        std::string english;
         std::optional<unsigned> expand;
-        QString expected;
+        std::string expected;
     } cases[] = {
-        {Q("&Close"), {}, Q("[&Cĺóšé·····]")},                   // 5 visible characters, +100%
-        {Q("Save && E&xit"), {}, Q("[Šávé && É&xíť·········]")}, // 11, +80%
-        {Q("Hello %s, %d and %1 of {0} {name} %5.2f %0:s 100%%"), std::optional<unsigned>(0),
-         Q("[Ĥéĺĺó %s, %d áñď %1 óf {0} {name} %5.2f %0:s 100%%]")},
-        {Q("Two\r\nlines\nmore"), 50, Q("[Ťŵó\r\nĺíñéš\nmóŕé······]")},
-        {Q("Not {a placeholder"), 0, Q("[Ñóť {á pĺáçéĥóĺďéŕ]")},
-        {Q(""), {}, Q("")},
-        {Q("%%d is 100%%"), 0, Q("[%%ď íš 100%%]")}, // "%%" is one shown '%', not "%d"
-        {Q("A text of thirty-one characters"),
+        {"&Close", {}, "[&Cĺóšé·····]"},                   // 5 visible characters, +100%
+        {"Save && E&xit", {}, "[Šávé && É&xíť·········]"}, // 11, +80%
+        {"Hello %s, %d and %1 of {0} {name} %5.2f %0:s 100%%", std::optional<unsigned>(0),
+         "[Ĥéĺĺó %s, %d áñď %1 óf {0} {name} %5.2f %0:s 100%%]"},
+        {"Two\r\nlines\nmore", 50, "[Ťŵó\r\nĺíñéš\nmóŕé······]"},
+        {"Not {a placeholder", 0, "[Ñóť {á pĺáçéĥóĺďéŕ]"},
+        {"", {}, ""},
+        {"%%d is 100%%", 0, "[%%ď íš 100%%]"}, // "%%" is one shown '%', not "%d"
+        {"A text of thirty-one characters",
          {},
-         Q("[Á ťéxť óf ťĥíŕťý-óñé çĥáŕáçťéŕš·············]")}, // +40%
+         "[Á ťéxť óf ťĥíŕťý-óñé çĥáŕáçťéŕš·············]"}, // +40%
     };
     for (const auto& c : cases)
-        EXPECT_EQ(PseudoText(c.english, c.expand), c.expected) << c.english.toStdString();
+        EXPECT_EQ(PseudoText(c.english, c.expand), c.expected) << c.english;
 }
 
 TEST(TranslatorPseudo, WritesAColumnThatBuildsAndKeepsEveryOtherByte) {
@@ -348,13 +348,13 @@ TEST(TranslatorPseudo, KeepsTranslationsUnlessForcedAndAddressesAlways) {
 
 TEST(TranslatorPseudo, TellsPseudoTextsAndAddressesFromTranslations) {
     for (const char* english : {"&Close", "Save && E&xit %s of {0} {name} %0:s 100%%", "Two\r\nlines", "x"})
-        EXPECT_TRUE(IsPseudoText(PseudoText(Q(english)))) << english;
+        EXPECT_TRUE(IsPseudoText(PseudoText(english))) << english;
     for (const char* text : {"[Aucun]", "Fermer", "[", "", "[ok·]", "[确定]", "[]"})
-        EXPECT_FALSE(IsPseudoText(Q(text))) << text;
+        EXPECT_FALSE(IsPseudoText(text)) << text;
     for (const char* text : {"https://example.com/a?b=c", "ftp://x", "mailto:a@b.c", "www.example.com"})
-        EXPECT_TRUE(IsAddress(Q(text))) << text;
+        EXPECT_TRUE(IsAddress(text)) << text;
     for (const char* text : {"Visit https://example.com", "https://", "example.com", "https://a b"})
-        EXPECT_FALSE(IsAddress(Q(text))) << text;
+        EXPECT_FALSE(IsAddress(text)) << text;
 }
 
 // add-language: a NULL column at the end of every table, every other byte as it was (BOM, CR LF, a
