@@ -104,7 +104,8 @@ Query::~Query() = default;
 void Query::Open() {
     Close();
     if (!connection_) throw DatabaseError(QStringLiteral("the query has no connection"));
-    const Statement statement = ParseStatement(SQL.size() == 1 ? SQL.front() : SQL.join(QStringLiteral("\r\n")));
+    const Statement statement =
+        ParseStatement(SQL.size() == 1 ? SQL.front() : SQL.join(QStringLiteral("\r\n")));
     result_ = connection_->Execute(statement);
     row_ = 0;
     active_ = true;

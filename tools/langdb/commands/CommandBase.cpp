@@ -17,67 +17,27 @@ namespace {
 // the command says which argument is not valid UTF-8 where it needs text.
 QString ArgumentText(std::string_view bytes) {
     QString text;
-    text.reserve(static_cast<qsizetype>(bytes.size()));
-    for (std::size_t i = 0; i < bytes.size();) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        const std::size_t length = lead < 0x80   ? 1
-                                   : lead < 0xC2 ? 0
-                                   : lead < 0xE0 ? 2
-                                   : lead < 0xF0 ? 3
-                                   : lead < 0xF5 ? 4
-                                                 : 0;
-        char32_t code = length == 1 ? lead : lead & (0x7F >> length);
-        bool valid = length != 0 && bytes.size() - i >= length;
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(bytes[i + k]);
-            valid = (next & 0xC0) == 0x80;
-            code = code << 6 | (next & 0x3F);
-        }
-        if (valid && length == 3) valid = code >= 0x800 && (code < 0xD800 || code > 0xDFFF);
-        if (valid && length == 4) valid = code >= 0x10000 && code <= 0x10FFFF;
-        if (!valid) {
-            text += QChar(static_cast<char16_t>(0xDC00 + lead));
-            ++i;
-            continue;
-        }
-        if (QChar::requiresSurrogates(code)) {
-            text += QChar(QChar::highSurrogate(code));
-            text += QChar(QChar::lowSurrogate(code));
-        } else {
-            text += QChar(static_cast<char16_t>(code));
-        }
-        i += length;
+    for (;;) {
+        std::size_t bad = 0;
+        if (const auto valid = jet::Utf8ToUtf16(bytes, &bad)) return text + QString::fromStdU16String(*valid);
+        text += QString::fromStdU16String(*jet::Utf8ToUtf16(bytes.substr(0, bad)));
+        text += QChar(static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(bytes[bad])));
+        bytes.remove_prefix(bad + 1);
     }
-    return text;
 }
 
 std::string ArgumentBytes(const QString& text) {
     std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(text.size()));
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t unit = text[i].unicode();
-        char32_t code = unit;
-        if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            code = QChar::surrogateToUcs4(unit, text[++i].unicode());
-        } else if (unit >= 0xDC80 && unit <= 0xDCFF) {
-            bytes += static_cast<char>(unit - 0xDC00); // a byte ArgumentText kept
-            continue;
-        }
-        if (code < 0x80) {
-            bytes += static_cast<char>(code);
-        } else if (code < 0x800) {
-            bytes += static_cast<char>(0xC0 | code >> 6);
-            bytes += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            bytes += static_cast<char>(0xE0 | code >> 12);
-            bytes += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-            bytes += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            bytes += static_cast<char>(0xF0 | code >> 18);
-            bytes += static_cast<char>(0x80 | (code >> 12 & 0x3F));
-            bytes += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-            bytes += static_cast<char>(0x80 | (code & 0x3F));
-        }
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        // A low surrogate after a high one is half of a character; alone, it is a byte ArgumentText kept.
+        const bool kept = i < text.size() && text[i].unicode() >= 0xDC80 && text[i].unicode() <= 0xDCFF &&
+                          (i == 0 || !text[i - 1].isHighSurrogate());
+        if (i < text.size() && !kept) continue;
+        const QStringView run = QStringView(text).sliced(from, i - from);
+        bytes += jet::Utf16ToUtf8(std::u16string_view(run.utf16(), static_cast<std::size_t>(run.size())));
+        if (kept) bytes += static_cast<char>(text[i].unicode() - 0xDC00);
+        from = i + 1;
     }
     return bytes;
 }
